@@ -1,11 +1,13 @@
 #pragma once
-// SHA-256 (FIPS 180-4): the fingerprint that tells a dealer the package in
-// hand is the one they mean. Streaming, so that a large file is hashed in
+// SHA-256: the fingerprint that tells a dealer the package in hand is the one
+// they mean. The system's own cryptography computes it (OpenSSL's libcrypto
+// on Linux, BCrypt on Windows). Streaming, so that a large file is hashed in
 // pieces without holding it whole.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +16,11 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 class Sha256 {
 public:
+    // Throws std::runtime_error when the system offers no SHA-256.
     Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
     void Update(const uint8_t* bytes, size_t length);
     void Update(std::string_view text);
     // The digest of everything given so far. The object is spent afterwards:
@@ -22,12 +28,8 @@ public:
     Sha256Digest Finish();
 
 private:
-    void Compress(const uint8_t block[64]);
-
-    std::array<uint32_t, 8> m_state;
-    std::array<uint8_t, 64> m_block{};
-    size_t m_blockFill = 0;
-    uint64_t m_totalBytes = 0;
+    struct Context;  // the system library's hash state
+    std::unique_ptr<Context> m_context;
 };
 
 Sha256Digest Sha256Of(const uint8_t* bytes, size_t length);
