@@ -1,5 +1,7 @@
 #include "wizard/UpdateWizard.h"
 
+#include <exception>
+
 #include "hid/DevicePermission.h"
 #include "bootloader/BootloaderRefresh.h"
 #include "engine/RunLog.h"
@@ -237,6 +239,48 @@ void UpdateWizard::Finish(UpdateOutcome outcome, const std::string& message,
 }
 
 void UpdateWizard::RunDevicePhase(DevicePhaseView& view)
+{
+    // Whatever the device phase throws (a failed allocation, a library's
+    // error) ends the run as a failed update with its message, not the
+    // process in the middle of a write.
+    try {
+        RunDevicePhaseSteps(view);
+        return;
+    } catch (const std::exception& thrown) {
+        EndAfterThrow(view, thrown.what());
+    } catch (...) {
+        EndAfterThrow(view, "an exception of unknown type");
+    }
+}
+
+void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
+{
+    ProgressState& progress = m_job->progress;
+    if (progress.m_bDone.load())
+        return;
+    ComposingPage page(view);
+    DiagPrintf(m_setup.context.diagnostics, "ERROR: the update stopped on an exception: %s\n", what.c_str());
+    m_job->package.reset();
+    m_end.statusText = kUpdateFailedText;
+    // The face's own calls may be what threw: the end is kept whatever they do.
+    try {
+        Finish(UpdateOutcome::UpdateFailed, kUpdateFailedText, std::nullopt);
+    } catch (...) {
+        m_end.outcome = UpdateOutcome::UpdateFailed;
+        m_end.exitCode = ExitCodeOf(UpdateOutcome::UpdateFailed);
+    }
+    progress.m_outcome = UpdateOutcome::UpdateFailed;
+    progress.m_statusText = kUpdateFailedText;
+    try {
+        view.ShowMessage(kUpdateFailedText);
+        SetStatusText(progress, page, kUpdateFailedText, 0);
+    } catch (...) {
+        DiagPrintf(m_setup.context.diagnostics, "ERROR: the page could not show the failure\n");
+    }
+    progress.m_bDone = 1;
+}
+
+void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
 {
     ComposingPage page(view);
     UpdateJob& job = *m_job;

@@ -53,7 +53,8 @@ public:
     // After GoOn, on the thread that does the device work: the boot-loader
     // check (and refresh of one too old), then the update. Reports to `view`
     // as it goes; the job's m_bDone is raised as the very last act, after
-    // the end is known.
+    // the end is known. Anything thrown on the way ends the run as a failed
+    // update; it does not leave this call.
     void RunDevicePhase(DevicePhaseView& view);
     // The run's progress, for a page that watches it (m_nPos, m_bDone).
     // Valid once Next answered GoOn.
@@ -81,6 +82,8 @@ private:
     PackageLoad Load(const std::string& releaseText) const;
     // `load`, or its refusal when its package is not one the user expects.
     PackageLoad Expected(PackageLoad load) const;
+    void RunDevicePhaseSteps(DevicePhaseView& view);
+    void EndAfterThrow(DevicePhaseView& view, const std::string& what);
     void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure);
     void WriteRecords();
 

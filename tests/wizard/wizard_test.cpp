@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -370,6 +373,104 @@ TEST(WizardRecords, EveryDeviceOfAnEndingIsRecordedOnce)
             EXPECT_EQ(record.release, "5512");
             EXPECT_EQ(record.message.empty(), record.result == kResultSuccess);
         }
+    }
+}
+
+// A backend whose handles throw from the given written report on, as a failed
+// allocation or a library's error would deep inside a write; or whose
+// listing throws before any device is opened.
+class ThrowingBackend final : public HidBackend {
+public:
+    ThrowingBackend(HidBackend& inner, int throwAtWrite, bool throwOnList)
+        : m_inner(inner), m_throwAtWrite(throwAtWrite), m_throwOnList(throwOnList)
+    {
+    }
+    std::vector<HidDeviceInfo> Enumerate() override
+    {
+        if (m_throwOnList && m_started)
+            throw std::runtime_error("listing failed");
+        return m_inner.Enumerate();
+    }
+    std::unique_ptr<HidDeviceHandle> Open(const std::string& path) override
+    {
+        std::unique_ptr<HidDeviceHandle> handle = m_inner.Open(path);
+        if (!handle)
+            return nullptr;
+        return std::make_unique<Handle>(std::move(handle), *this);
+    }
+    void Start() { m_started = true; }
+
+private:
+    class Handle final : public HidDeviceHandle {
+    public:
+        Handle(std::unique_ptr<HidDeviceHandle> inner, ThrowingBackend& backend)
+            : m_inner(std::move(inner)), m_backend(backend)
+        {
+        }
+        int Write(const uint8_t* report, size_t length, uint32_t timeoutMs) override
+        {
+            if (m_backend.m_started && ++m_backend.m_writes >= m_backend.m_throwAtWrite)
+                throw std::bad_alloc();
+            return m_inner->Write(report, length, timeoutMs);
+        }
+        int Read(uint8_t* payload, size_t capacity, uint32_t timeoutMs) override
+        {
+            return m_inner->Read(payload, capacity, timeoutMs);
+        }
+
+    private:
+        std::unique_ptr<HidDeviceHandle> m_inner;
+        ThrowingBackend& m_backend;
+    };
+
+    HidBackend& m_inner;
+    const int m_throwAtWrite;
+    const bool m_throwOnList;
+    bool m_started = false;
+    int m_writes = 0;
+};
+
+TEST(WizardDevicePhase, AnythingThrownEndsTheRunAsAFailedUpdateAndIsRecorded)
+{
+    struct Case {
+        const char* shows;
+        int throwAtWrite;
+        bool throwOnList;
+    };
+    const Case cases[] = {
+        {"thrown by the boot-loader check's first report", 1, false},
+        {"thrown in the middle of writing the areas", 200, false},
+        {"thrown while the devices are listed", 1 << 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Bed bed("devices=2");
+        bed.Write("KT7_Down.dat");
+        ThrowingBackend backend(bed.harness.context.hid, c.throwAtWrite, c.throwOnList);
+        RunContext context{backend, bed.harness.context.clock, bed.harness.context.prompter,
+                           bed.harness.context.diagnostics};
+        WizardSetup setup{context, bed.setup.places, false, "", kWatchPeriodMs};
+        setup.records = {bed.folder.File("records.jsonl"), "", 1};
+        UpdateWizard wizard(setup);
+        ASSERT_EQ(wizard.Start().kind, Kind::Loaded);
+        ASSERT_EQ(wizard.Next().kind, NextAnswer::Kind::GoOn);
+        backend.Start();
+
+        RecordingView view;
+        ASSERT_NO_THROW(wizard.RunDevicePhase(view));
+        EXPECT_EQ(wizard.Progress().m_bDone.load(), 1) << "the page's watch sees the end";
+        const EndState& end = wizard.End();
+        EXPECT_EQ(end.outcome, UpdateOutcome::UpdateFailed);
+        EXPECT_EQ(end.exitCode, 4);
+        EXPECT_EQ(end.statusText, kUpdateFailedText);
+        EXPECT_EQ(view.Statuses().back(), kUpdateFailedText);
+        ASSERT_FALSE(view.messages.empty());
+        EXPECT_EQ(view.messages.back(), kUpdateFailedText);
+        EXPECT_TRUE(bed.harness.diagnostics.HoldsErrors());
+        const RecordsFileContents read = ReadRecordsFile(setup.records.path);
+        ASSERT_EQ(read.records.size(), 2u) << "each device of the run is recorded";
+        for (const DeviceRecord& record : read.records)
+            EXPECT_NE(record.result, kResultSuccess);
     }
 }
 
