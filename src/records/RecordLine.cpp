@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/JsonWriter.h"
-#include "records/FlatJson.h"
+#include "platform/JsonText.h"
 #include "records/RecordTime.h"
+#include "records/StrictJsonObject.h"
 
 namespace {
 
@@ -40,38 +40,41 @@ bool IsKeywordCharacter(char c)
 // missing or wrong names itself in the error.
 class Fields {
 public:
-    Fields(const FlatJsonObject& object, std::string* error) : m_object(object), m_error(error) {}
+    using Kind = nlohmann::json::value_t;
+
+    Fields(const nlohmann::json& object, std::string* error) : m_object(object), m_error(error) {}
 
     bool Ok() const { return m_ok; }
 
     std::string Text(const char* key)
     {
-        const JsonScalar* value = Get(key, JsonScalar::Kind::String);
-        return value ? value->text : std::string();
+        const nlohmann::json* value = Get(key, Kind::string);
+        return value ? value->get<std::string>() : std::string();
     }
 
     std::optional<std::string> TextOrNull(const char* key)
     {
-        const JsonScalar* value = m_object.Find(key);
-        if (value && value->kind == JsonScalar::Kind::Null)
+        const auto value = m_object.find(key);
+        if (value != m_object.end() && value->is_null())
             return std::nullopt;
         return Text(key);
     }
 
     int64_t Integer(const char* key, int64_t low, int64_t high)
     {
-        const JsonScalar* value = Get(key, JsonScalar::Kind::Integer);
+        const nlohmann::json* value = Get(key, Kind::number_integer);
         if (!value)
             return 0;
-        if (value->integer < low || value->integer > high)
+        const int64_t number = value->get<int64_t>();
+        if (number < low || number > high)
             Refuse(key, "out of range");
-        return value->integer;
+        return number;
     }
 
     bool Bool(const char* key)
     {
-        const JsonScalar* value = Get(key, JsonScalar::Kind::Bool);
-        return value && value->boolean;
+        const nlohmann::json* value = Get(key, Kind::boolean);
+        return value && value->get<bool>();
     }
 
     void Require(bool condition, const char* key, const char* problem)
@@ -81,18 +84,18 @@ public:
     }
 
 private:
-    const JsonScalar* Get(const char* key, JsonScalar::Kind kind)
+    const nlohmann::json* Get(const char* key, Kind kind)
     {
-        const JsonScalar* value = m_object.Find(key);
-        if (!value) {
+        const auto value = m_object.find(key);
+        if (value == m_object.end()) {
             Refuse(key, "missing");
             return nullptr;
         }
-        if (value->kind != kind) {
+        if (value->type() != kind) {
             Refuse(key, "of the wrong kind");
             return nullptr;
         }
-        return value;
+        return &*value;
     }
 
     void Refuse(const char* key, const char* problem)
@@ -102,7 +105,7 @@ private:
         m_ok = false;
     }
 
-    const FlatJsonObject& m_object;
+    const nlohmann::json& m_object;
     std::string* m_error;
     bool m_ok = true;
 };
@@ -111,33 +114,34 @@ private:
 
 std::string EncodeRecordLine(const DeviceRecord& r)
 {
-    JsonObject line;
-    line.Number("schema", kRecordSchema)
-        .Text("event", kEvent)
-        .Text("time", IsoUtcText(r.timeUtc))
-        .Number("utc_offset_min", r.utcOffsetMinutes)
-        .Text("station", r.station)
-        .Text("location", r.location)
-        .TextOrNull("serial", r.serial)
-        .Text("release", r.release)
-        .Text("package", r.packageFile)
-        .Text("package_sha256", r.packageSha256)
-        .Text("firmware_version", r.firmwareVersion)
-        .Text("voice_version", r.voiceVersion)
-        .Text("data_version", r.dataVersion)
-        .Text("update_time", r.updateTime)
-        .Bool("verify", r.verify)
-        .Text("result", r.result)
-        .Number("exit_code", r.exitCode)
-        .Text("message", r.message)
-        .Number("duration_ms", r.durationMs)
-        .Number("attempt", r.attempt);
-    return line.Str() + "\n";
+    const nlohmann::ordered_json line = {
+        {"schema", kRecordSchema},
+        {"event", kEvent},
+        {"time", IsoUtcText(r.timeUtc)},
+        {"utc_offset_min", r.utcOffsetMinutes},
+        {"station", r.station},
+        {"location", r.location},
+        {"serial", TextOrNull(r.serial)},
+        {"release", r.release},
+        {"package", r.packageFile},
+        {"package_sha256", r.packageSha256},
+        {"firmware_version", r.firmwareVersion},
+        {"voice_version", r.voiceVersion},
+        {"data_version", r.dataVersion},
+        {"update_time", r.updateTime},
+        {"verify", r.verify},
+        {"result", r.result},
+        {"exit_code", r.exitCode},
+        {"message", r.message},
+        {"duration_ms", r.durationMs},
+        {"attempt", r.attempt},
+    };
+    return JsonText(line) + "\n";
 }
 
 std::optional<DeviceRecord> DecodeRecordLine(std::string_view line, std::string* error)
 {
-    const std::optional<FlatJsonObject> object = ParseFlatJsonObject(line, error);
+    const std::optional<nlohmann::json> object = ParseStrictJsonObject(line, error);
     if (!object)
         return std::nullopt;
     Fields fields(*object, error);

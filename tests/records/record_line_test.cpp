@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "records/FlatJson.h"
 #include "records/RecordLine.h"
 #include "records/RecordTime.h"
+#include "records/StrictJsonObject.h"
 
 namespace {
 
@@ -70,6 +70,37 @@ TEST(RecordLine, TextsOfEveryKindComeBackAsTheyWere)
     const std::string line = EncodeRecordLine(noSerial);
     EXPECT_NE(line.find("\"serial\":null"), std::string::npos) << line;
     EXPECT_EQ(DecodeRecordLine(line, nullptr), noSerial) << "the trailing newline is whitespace";
+}
+
+// Texts from a package or a device that are not valid UTF-8: each bad
+// stretch becomes U+FFFD, and the line is still one record that reads back.
+TEST(RecordLine, InvalidUtf8IsWrittenAsReplacementCharacters)
+{
+    const std::string bad = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string readBack;
+    };
+    const Case cases[] = {
+        {"lone high byte", "M1\xff", "M1" + bad},
+        {"stray continuation byte", "\x80x", bad + "x"},
+        {"overlong slash", "\xC0\xAF", bad + bad},
+        {"surrogate half", "\xED\xA0\x80", bad + bad + bad},
+        {"character cut short at the end", "a\xE5\x8D", "a" + bad},
+        {"cut short before a quote", "\xE5\"", bad + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord r = SampleRecord();
+        r.message = c.text;
+        std::string line;
+        ASSERT_NO_THROW(line = EncodeRecordLine(r));
+        std::string error;
+        const std::optional<DeviceRecord> back = DecodeRecordLine(line, &error);
+        ASSERT_TRUE(back) << error;
+        EXPECT_EQ(back->message, c.readBack);
+    }
 }
 
 TEST(RecordLine, LineCarriesSchemaAndEventFirst)
@@ -151,48 +182,48 @@ TEST(RecordLine, DecodingIsStrictAboutEveryField)
     }
 }
 
-TEST(FlatJson, ScalarsAreDecoded)
+TEST(StrictJsonObject, ScalarsAreDecoded)
 {
     std::string error;
-    const std::optional<FlatJsonObject> object = ParseFlatJsonObject(
+    const std::optional<nlohmann::json> object = ParseStrictJsonObject(
         R"( {"s":"a\"b\\c\u00e9\n","n":-9223372036854775808,"m":9223372036854775807,"z":-0,"t":true,"f":false,"x":null} )",
         &error);
     ASSERT_TRUE(object) << error;
-    ASSERT_EQ(object->members.size(), 7u);
-    EXPECT_EQ(object->Find("s")->text, "a\"b\\c\xC3\xA9\n");
-    EXPECT_EQ(object->Find("n")->integer, INT64_MIN);
-    EXPECT_EQ(object->Find("m")->integer, INT64_MAX);
-    EXPECT_EQ(object->Find("z")->integer, 0);
-    EXPECT_TRUE(object->Find("t")->boolean);
-    EXPECT_EQ(object->Find("f")->kind, JsonScalar::Kind::Bool);
-    EXPECT_FALSE(object->Find("f")->boolean);
-    EXPECT_EQ(object->Find("x")->kind, JsonScalar::Kind::Null);
-    EXPECT_EQ(object->Find("absent"), nullptr);
-    EXPECT_TRUE(ParseFlatJsonObject("{}", nullptr));
+    ASSERT_EQ(object->size(), 7u);
+    EXPECT_EQ(object->at("s"), "a\"b\\c\xC3\xA9\n");
+    EXPECT_EQ(object->at("n").get<int64_t>(), INT64_MIN);
+    EXPECT_EQ(object->at("m").get<int64_t>(), INT64_MAX);
+    EXPECT_EQ(object->at("z").get<int64_t>(), 0);
+    EXPECT_EQ(object->at("t"), true);
+    EXPECT_TRUE(object->at("f").is_boolean());
+    EXPECT_FALSE(object->at("f").get<bool>());
+    EXPECT_TRUE(object->at("x").is_null());
+    EXPECT_FALSE(object->contains("absent"));
+    EXPECT_TRUE(ParseStrictJsonObject("{}", nullptr));
 }
 
 // Every prefix of a line is refused without reading past it; the sanitizer
 // build sees any read beyond the copy's end.
-TEST(FlatJson, EveryCutOfALineIsRefused)
+TEST(StrictJsonObject, EveryCutOfALineIsRefused)
 {
     const std::string line = R"({"a":"x\u00e9\ud83d\ude00y","b":-12,"c":true,"d":null,"e":"工"})";
     for (size_t length = 0; length < line.size(); ++length) {
         const std::string cut = line.substr(0, length);
         std::string error;
-        EXPECT_FALSE(ParseFlatJsonObject(cut, &error)) << cut;
+        EXPECT_FALSE(ParseStrictJsonObject(cut, &error)) << cut;
         EXPECT_FALSE(error.empty()) << cut;
     }
-    EXPECT_TRUE(ParseFlatJsonObject(line, nullptr));
+    EXPECT_TRUE(ParseStrictJsonObject(line, nullptr));
 }
 
-TEST(FlatJson, KeysAreBounded)
+TEST(StrictJsonObject, KeysAreBounded)
 {
     std::string many = "{";
     for (int i = 0; i < 257; ++i)
         many += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":0";
     many += "}";
     std::string error;
-    EXPECT_FALSE(ParseFlatJsonObject(many, &error));
+    EXPECT_FALSE(ParseStrictJsonObject(many, &error));
     EXPECT_NE(error.find("more than 256 keys"), std::string::npos) << error;
 }
 

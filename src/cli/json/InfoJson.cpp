@@ -1,29 +1,30 @@
 #include "cli/json/InfoJson.h"
 
-#include <vector>
-
 #include "cli/json/UpdateJson.h"
 #include "package/AreaLayout.h"
 #include "package/PackageSummary.h"
-#include "platform/JsonWriter.h"
+#include "platform/JsonText.h"
 
 namespace {
 
+using nlohmann::ordered_json;
+
 // Sectors and pages only for a package that passed its checks: for any
 // other the header's addresses may lie outside flash altogether.
-std::string AreaJson(const char* name, uint32_t address, uint32_t size, uint32_t offset, const AreaLayout& layout,
-                     bool placed)
+ordered_json AreaJson(const char* name, uint32_t address, uint32_t size, uint32_t offset, const AreaLayout& layout,
+                      bool placed)
 {
-    JsonObject area;
-    area.Text("name", name).Number("address", address).Number("size", size).Number("offset", offset);
-    if (placed)
-        area.Number("first_sector", layout.firstSector)
-            .Number("sector_count", layout.sectorCount)
-            .Number("first_page", layout.firstPage)
-            .Number("page_count", layout.pageCount);
-    else
-        area.Null("first_sector").Null("sector_count").Null("first_page").Null("page_count");
-    return area.Str();
+    const auto placedOrNull = [placed](uint32_t value) { return placed ? ordered_json(value) : ordered_json(nullptr); };
+    return {
+        {"name", name},
+        {"address", address},
+        {"size", size},
+        {"offset", offset},
+        {"first_sector", placedOrNull(layout.firstSector)},
+        {"sector_count", placedOrNull(layout.sectorCount)},
+        {"first_page", placedOrNull(layout.firstPage)},
+        {"page_count", placedOrNull(layout.pageCount)},
+    };
 }
 
 } // namespace
@@ -35,7 +36,7 @@ std::string InfoJson(const std::string& path, const PackageHeader& h, const std:
     const PackageLayout layout = LayoutOf(h);
     const bool placed = checkFailure.empty();
     // In programming order, as the update writes them.
-    std::vector<std::string> areas;
+    ordered_json areas = ordered_json::array();
     if (layout.map.present)
         areas.push_back(AreaJson("map", h.mapAddress, h.mapSize, h.mapOffset, layout.map, placed));
     if (layout.voice.present)
@@ -43,28 +44,24 @@ std::string InfoJson(const std::string& path, const PackageHeader& h, const std:
     if (layout.main.present)
         areas.push_back(AreaJson("main", h.mainAddress, h.mainSize, h.mainOffset, layout.main, placed));
 
-    JsonObject info;
-    info.Number("schema", kJsonSchemaVersion)
-        .Text("package", path)
-        .Text("solution", fields.solution)
-        .Text("update_time", fields.updateTime)
-        .Text("software_version", fields.softwareVersion)
-        .Text("firmware_version", fields.firmwareVersion)
-        .Text("voice_version", fields.voiceVersion)
-        .Text("data_version", fields.dataVersion)
-        .Raw("areas", JsonArray(areas))
-        .TextOrNull("check", checkFailure.empty() ? std::nullopt : std::optional(checkFailure))
-        .Text("sha256", sha256);
-    if (expected)
-        info.Bool("sha256_expected", *expected);
-    else
-        info.Null("sha256_expected");
-    return info.Str();
+    const ordered_json info = {
+        {"schema", kJsonSchemaVersion},
+        {"package", path},
+        {"solution", fields.solution},
+        {"update_time", fields.updateTime},
+        {"software_version", fields.softwareVersion},
+        {"firmware_version", fields.firmwareVersion},
+        {"voice_version", fields.voiceVersion},
+        {"data_version", fields.dataVersion},
+        {"areas", areas},
+        {"check", TextOrNull(checkFailure.empty() ? std::nullopt : std::optional(checkFailure))},
+        {"sha256", sha256},
+        {"sha256_expected", expected ? ordered_json(*expected) : ordered_json(nullptr)},
+    };
+    return JsonText(info);
 }
 
 std::string InfoErrorJson(const std::string& path, const std::string& error)
 {
-    JsonObject info;
-    info.Number("schema", kJsonSchemaVersion).Text("package", path).Text("error", error);
-    return info.Str();
+    return JsonText({{"schema", kJsonSchemaVersion}, {"package", path}, {"error", error}});
 }

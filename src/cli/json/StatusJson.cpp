@@ -1,13 +1,14 @@
 #include "cli/json/StatusJson.h"
 
 #include <array>
-#include <vector>
 
 #include "cli/json/UpdateJson.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonWriter.h"
+#include "platform/JsonText.h"
 
 namespace {
+
+using nlohmann::ordered_json;
 
 // In the order of the control blocks' values.
 const char* const kAreaNames[] = {"main", "voice", "map"};
@@ -41,64 +42,61 @@ const char* BlockName(BlockState state)
 }
 
 // "main_length", "map_sum", ...: the values that are not the package's.
-std::string DiffersJson(const ControlBlockReading& reading)
+ordered_json DiffersJson(const ControlBlockReading& reading)
 {
-    std::vector<std::string> differs;
+    ordered_json differs = ordered_json::array();
     for (int area = 0; area < 3; ++area) {
         if (!reading.lengthAgrees[area])
-            differs.push_back(JsonString(std::string(kAreaNames[area]) + "_length"));
+            differs.push_back(std::string(kAreaNames[area]) + "_length");
         if (!reading.sumAgrees[area])
-            differs.push_back(JsonString(std::string(kAreaNames[area]) + "_sum"));
+            differs.push_back(std::string(kAreaNames[area]) + "_sum");
     }
-    return JsonArray(differs);
+    return differs;
 }
 
 // "voice", ...: the areas whose first or last page is not the package's.
-std::string AreasDifferJson(const std::array<bool, 3>& endsAgree)
+ordered_json AreasDifferJson(const std::array<bool, 3>& endsAgree)
 {
-    std::vector<std::string> differ;
+    ordered_json differ = ordered_json::array();
     for (int area = 0; area < 3; ++area)
         if (!endsAgree[area])
-            differ.push_back(JsonString(kAreaNames[area]));
-    return JsonArray(differ);
+            differ.push_back(kAreaNames[area]);
+    return differ;
 }
 
-std::optional<std::string> Given(const std::string& text)
+// Null for an empty text.
+ordered_json Given(const std::string& text)
 {
-    return text.empty() ? std::nullopt : std::optional(text);
+    return TextOrNull(text.empty() ? std::nullopt : std::optional(text));
 }
 
 }  // namespace
 
-std::string StatusJson(int index, const DeviceStatus& status)
+nlohmann::ordered_json StatusJson(int index, const DeviceStatus& status)
 {
     const HidDeviceInfo& device = status.device;
-    JsonObject object;
-    object.Number("schema", kJsonSchemaVersion)
-        .Number("index", index)
-        .Text("location", device.location)
-        .Text("path", device.path)
-        .TextOrNull("serial", Given(device.serialNumber))
-        .Text("release", ReleaseNumberText(device.releaseNumber))
-        .Text("package", status.packagePath)
-        .TextOrNull("sha256", Given(status.sha256));
+    ordered_json object = {
+        {"schema", kJsonSchemaVersion},
+        {"index", index},
+        {"location", device.location},
+        {"path", device.path},
+        {"serial", Given(device.serialNumber)},
+        {"release", ReleaseNumberText(device.releaseNumber)},
+        {"package", status.packagePath},
+        {"sha256", Given(status.sha256)},
+    };
     if (status.reading) {
         const ControlBlockReading& reading = *status.reading;
-        object.Text("held", HeldName(status))
-            .Text("check_code_block", BlockName(reading.checkCode))
-            .Text("descriptor_block", BlockName(reading.descriptor));
-        if (reading.values)
-            object.Raw("differs", DiffersJson(reading));
-        else
-            object.Null("differs");
-        if (status.areaEndsAgree)
-            object.Raw("areas_differ", AreasDifferJson(*status.areaEndsAgree));
-        else
-            object.Null("areas_differ");
+        object["held"] = HeldName(status);
+        object["check_code_block"] = BlockName(reading.checkCode);
+        object["descriptor_block"] = BlockName(reading.descriptor);
+        object["differs"] = reading.values ? DiffersJson(reading) : ordered_json(nullptr);
+        object["areas_differ"] = status.areaEndsAgree ? AreasDifferJson(*status.areaEndsAgree) : ordered_json(nullptr);
     } else {
-        object.Null("held").Null("check_code_block").Null("descriptor_block").Null("differs").Null("areas_differ");
+        for (const char* key : {"held", "check_code_block", "descriptor_block", "differs", "areas_differ"})
+            object[key] = nullptr;
     }
-    object.Number("exit_code", status.exitCode)
-        .TextOrNull("error", status.kind == DeviceStatus::Kind::Read ? std::nullopt : std::optional(status.message));
-    return object.Str();
+    object["exit_code"] = status.exitCode;
+    object["error"] = TextOrNull(status.kind == DeviceStatus::Kind::Read ? std::nullopt : std::optional(status.message));
+    return object;
 }

@@ -2,9 +2,9 @@
 // The object `kt7-flash status --json` prints for each device, in an array
 // (docs/json.md).
 
-#include <string>
+#include <nlohmann/json_fwd.hpp>
 
 #include "wizard/DeviceStatusCheck.h"
 
 // Device `index` (numbered as list numbers it) and what status found.
-std::string StatusJson(int index, const DeviceStatus& status);
+nlohmann::ordered_json StatusJson(int index, const DeviceStatus& status);

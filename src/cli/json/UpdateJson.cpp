@@ -4,30 +4,31 @@
 #include <mutex>
 
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonWriter.h"
+#include "platform/JsonText.h"
 
 namespace {
 
-JsonObject Line(const char* event)
+using nlohmann::ordered_json;
+
+// A line's first fields; the rest follow in the order they are set.
+ordered_json Line(const char* event)
 {
-    JsonObject line;
-    line.Number("schema", kJsonSchemaVersion).Text("event", event);
-    return line;
+    return {{"schema", kJsonSchemaVersion}, {"event", event}};
 }
 
 // Workers of a parallel run write at once; a line must never be torn.
-void Emit(const JsonObject& line)
+void Emit(const ordered_json& line)
 {
     static std::mutex mutex;
-    const std::string text = line.Str() + "\n";
+    const std::string text = JsonText(line) + "\n";
     std::lock_guard lock(mutex);
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
 }
 
-std::optional<std::string> SerialOrNull(const HidDeviceInfo& device)
+ordered_json SerialOrNull(const HidDeviceInfo& device)
 {
-    return device.serialNumber.empty() ? std::nullopt : std::optional(device.serialNumber);
+    return TextOrNull(device.serialNumber.empty() ? std::nullopt : std::optional(device.serialNumber));
 }
 
 } // namespace
@@ -63,35 +64,38 @@ const char* PhaseName(UpdatePhase phase)
 
 void WriteRunStart(bool parallel, const std::string& packageFolder, const std::vector<HidDeviceInfo>& devices)
 {
-    std::vector<std::string> list;
+    ordered_json list = ordered_json::array();
     for (const HidDeviceInfo& device : devices)
-        list.push_back(JsonObject()
-                           .Text("location", device.location)
-                           .Text("path", device.path)
-                           .Text("release", ReleaseNumberText(device.releaseNumber))
-                           .TextOrNull("serial", SerialOrNull(device))
-                           .Str());
-    Emit(Line("run-start")
-             .Text("version", KT7_VERSION)
-             .Text("mode", parallel ? "parallel" : "sequential")
-             .Text("package_folder", packageFolder)
-             .Raw("devices", JsonArray(list)));
+        list.push_back({{"location", device.location},
+                        {"path", device.path},
+                        {"release", ReleaseNumberText(device.releaseNumber)},
+                        {"serial", SerialOrNull(device)}});
+    ordered_json line = Line("run-start");
+    line["version"] = KT7_VERSION;
+    line["mode"] = parallel ? "parallel" : "sequential";
+    line["package_folder"] = packageFolder;
+    line["devices"] = std::move(list);
+    Emit(line);
 }
 
 void WritePhase(const JsonDevice& device, UpdatePhase phase)
 {
-    Emit(Line("phase").TextOrNull("device", device).Text("phase", PhaseName(phase)));
+    ordered_json line = Line("phase");
+    line["device"] = TextOrNull(device);
+    line["phase"] = PhaseName(phase);
+    Emit(line);
 }
 
 void WriteProgress(const JsonDevice& device, int percent, uint32_t remainMs, const std::optional<std::string>& area,
                    const std::string& status)
 {
-    Emit(Line("progress")
-             .TextOrNull("device", device)
-             .Number("percent", percent)
-             .Number("remaining_ms", remainMs)
-             .TextOrNull("area", area)
-             .Text("status", status));
+    ordered_json line = Line("progress");
+    line["device"] = TextOrNull(device);
+    line["percent"] = percent;
+    line["remaining_ms"] = remainMs;
+    line["area"] = TextOrNull(area);
+    line["status"] = status;
+    Emit(line);
 }
 
 void WriteProgressEvent(const JsonDevice& device, const ProgressEvent& event)
@@ -105,35 +109,38 @@ void WriteProgressEvent(const JsonDevice& device, const ProgressEvent& event)
 
 void WriteMessage(const JsonDevice& device, const std::string& text)
 {
-    Emit(Line("message").TextOrNull("device", device).Text("text", text));
+    ordered_json line = Line("message");
+    line["device"] = TextOrNull(device);
+    line["text"] = text;
+    Emit(line);
 }
 
 void WriteResult(const HidDeviceInfo& device, const std::string& package, int exitCode,
                  std::optional<uint32_t> elapsedMs, const DeviceResult* result, int attempt)
 {
-    JsonObject line = Line("result");
-    line.Text("device", device.location)
-        .TextOrNull("serial", SerialOrNull(device))
-        .Number("attempt", attempt)
-        .Text("release", ReleaseNumberText(device.releaseNumber))
-        .Text("package", package)
-        .Number("exit_code", exitCode)
-        .Text("message", exitCode == 0 ? "升级成功" : "升级失败");
-    if (elapsedMs)
-        line.Number("elapsed_ms", *elapsedMs);
-    else
-        line.Null("elapsed_ms");
+    ordered_json line = Line("result");
+    line["device"] = device.location;
+    line["serial"] = SerialOrNull(device);
+    line["attempt"] = attempt;
+    line["release"] = ReleaseNumberText(device.releaseNumber);
+    line["package"] = package;
+    line["exit_code"] = exitCode;
+    line["message"] = exitCode == 0 ? "升级成功" : "升级失败";
+    line["elapsed_ms"] = elapsedMs ? ordered_json(*elapsedMs) : ordered_json(nullptr);
     std::optional<std::string> reason;
     std::optional<std::string> stoppedBy;
     if (result && result->kind == DeviceResultKind::Failed && !result->message.empty())
         reason = result->cause.empty() ? result->message : result->message + " (" + result->cause + ")";
     if (result && result->kind == DeviceResultKind::Stopped)
         stoppedBy = result->cause;
-    line.TextOrNull("reason", reason).TextOrNull("stopped_by", stoppedBy);
+    line["reason"] = TextOrNull(reason);
+    line["stopped_by"] = TextOrNull(stoppedBy);
     Emit(line);
 }
 
 void WriteRunEnd(int exitCode)
 {
-    Emit(Line("run-end").Number("exit_code", exitCode));
+    ordered_json line = Line("run-end");
+    line["exit_code"] = exitCode;
+    Emit(line);
 }

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "cli/json/UpdateJson.h"
 #include "cli/verbs/Commands.h"
@@ -8,27 +7,25 @@
 #include "hid/DeviceKind.h"
 #include "hid/HidIO.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonWriter.h"
+#include "platform/JsonText.h"
 #include "wizard/PackageFileName.h"
 
 namespace {
 
-std::string JsonOf(int index, const HidDeviceInfo& device)
+nlohmann::ordered_json JsonOf(int index, const HidDeviceInfo& device)
 {
     const std::string range = CommandRangeOf(KindOf(device.releaseNumber));
     const size_t dash = range.find('-');
-    JsonObject commands;
-    commands.Text("first", range.substr(0, dash)).Text("last", range.substr(dash + 1));
-    JsonObject object;
-    object.Number("schema", kJsonSchemaVersion)
-        .Number("index", index)
-        .Text("location", device.location)
-        .Text("path", device.path)
-        .TextOrNull("serial", device.serialNumber.empty() ? std::nullopt : std::optional(device.serialNumber))
-        .Text("release", ReleaseNumberText(device.releaseNumber))
-        .Text("package", PackageFileNameFor(device.releaseNumber))
-        .Raw("commands", commands.Str());
-    return object.Str();
+    return {
+        {"schema", kJsonSchemaVersion},
+        {"index", index},
+        {"location", device.location},
+        {"path", device.path},
+        {"serial", TextOrNull(device.serialNumber.empty() ? std::nullopt : std::optional(device.serialNumber))},
+        {"release", ReleaseNumberText(device.releaseNumber)},
+        {"package", PackageFileNameFor(device.releaseNumber)},
+        {"commands", {{"first", range.substr(0, dash)}, {"last", range.substr(dash + 1)}}},
+    };
 }
 
 } // namespace
@@ -37,7 +34,7 @@ int RunListCommand(const CliOptions& options, RunContext& context)
 {
     // The same devices, in the same order and up to the same limit, as every
     // operation of the update opens.
-    std::vector<std::string> json;
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
     int index = 0;
     for (const HidDeviceInfo& device : context.hid.Enumerate()) {
         if (device.vendorId != kDeviceVendorId || device.productId != kDeviceProductId)
@@ -61,7 +58,7 @@ int RunListCommand(const CliOptions& options, RunContext& context)
         ++index;
     }
     if (options.json)
-        std::printf("%s\n", JsonArray(json).c_str());
+        std::printf("%s\n", JsonText(json).c_str());
     // A script asking for devices learns from the code alone that there are none.
     if (index == 0) {
         if (!options.json)

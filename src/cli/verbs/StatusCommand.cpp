@@ -13,7 +13,7 @@
 #include "hid/ReleaseProbe.h"
 #include "package/PackageShelf.h"
 #include "platform/Diagnostics.h"
-#include "platform/JsonWriter.h"
+#include "platform/JsonText.h"
 #include "platform/SystemPath.h"
 #include "platform/UpdateLock.h"
 #include "texts/UserTexts.h"
@@ -93,7 +93,7 @@ int RunStatusCommand(const CliOptions& options, RunContext& context, const Packa
     // Devices of one kind are compared with one loaded package.
     PackageShelf packages(places, context.clock);
     std::set<std::string> packagesTold;
-    std::vector<std::string> json;
+    nlohmann::ordered_json json = nlohmann::ordered_json::array();
     int exitCode = kExitSuccess;
     for (size_t i = 0; i < devices.size(); ++i) {
         const int index = static_cast<int>(i);
@@ -112,6 +112,6 @@ int RunStatusCommand(const CliOptions& options, RunContext& context, const Packa
         exitCode = std::max(exitCode, status.exitCode);
     }
     if (options.json)
-        std::printf("%s\n", JsonArray(json).c_str());
+        std::printf("%s\n", JsonText(json).c_str());
     return exitCode;
 }
