@@ -119,11 +119,15 @@ public:
         m_wizard = std::make_unique<UpdateWizard>(*m_setup);
     }
 
-    ~ModelDriver() override
+    int FinishDevices(int runExitCode) override
     {
+        if (!m_backend)
+            return runExitCode;
         std::string error;
-        if (m_backend && !FinishHidBackend(*m_backend, &error))
+        const bool finished = FinishHidBackend(*m_backend, &error);
+        if (!finished)
             DiagPrintf(m_log, "ERROR: %s\n", error.c_str());
+        return ExitCodeAfterFinish(runExitCode, finished);
     }
 
     std::string Caption() override

@@ -40,7 +40,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     int exitCode = 0;
     {
         const std::unique_ptr<WizardDriver> driver = CreateWizardDriver(Arguments());
-        exitCode = RunWizard(instance, *driver);
+        exitCode = driver->FinishDevices(RunWizard(instance, *driver));
     }
     if (SUCCEEDED(com))
         CoUninitialize();

@@ -85,6 +85,10 @@ public:
     virtual void RunDevicePhase(DevicePhaseSink& sink) = 0;
     // Once RunDevicePhase() has returned.
     virtual WizardEnd End() = 0;
+    // Once the pages are gone and the wizard ended with `runExitCode`: ends
+    // the work on the devices (simulated ones save their flash images now)
+    // and returns the program's exit code, which says when that failed.
+    virtual int FinishDevices(int runExitCode) = 0;
 };
 
 // The driver kt7-updater.exe runs, given its arguments (UTF-8, without the program's name).

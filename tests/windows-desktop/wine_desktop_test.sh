@@ -23,7 +23,10 @@
 #      with a folder where the records file should be, the status line also
 #      says that no record was kept;
 #   f) --verify with a device that keeps a page wrong: exit code 4, and a
-#      record of the failure with its message.
+#      record of the failure with its message;
+#   g) a device written whose flash image cannot be saved (a folder stands
+#      in its place): the update's own end on the page, then exit code 74,
+#      as the other programs give it.
 # A program that cannot start under Wine may still exit 0: each case first
 # waits for its window.
 #
@@ -303,6 +306,18 @@ case_verify() {
     grep -q '"verify":true.*"result":"failed".*"message":"[^"]' "$records" 2>/dev/null ||
         fail "f: no record of the failed, verified update: $(cat "$records" 2>/dev/null)"
 }
+case_not_saved() {
+    local dir welcome warning progress
+    dir=$(folder g-not-saved "$made/main.dat")
+    mkdir -p "$dir/flash/device0.bin"
+    start "$dir" "devices=1;reattach=300;flash=$(windows_path "$dir/flash")"
+    welcome=$(wait_window "$PAGE") || fail "g: no welcome page"
+    past_warning g "$welcome"
+    progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "g: no progress page"
+    wait_log "Shown at the end: .*(exit code 0)" || fail "g: the update did not end"
+    press_exit "$progress" || fail "g: Exit did not close the progress page"
+    wait_exit 74 "g"
+}
 
 for run in $(seq "$repeat"); do
     run_started=$SECONDS
@@ -312,7 +327,8 @@ for run in $(seq "$repeat"); do
     case_no_device
     case_unplugged
     case_verify
-    echo "run $run: update, no package, damaged package, no device, unplugged, --verify: ok ($((SECONDS - run_started)) s)"
+    case_not_saved
+    echo "run $run: update, no package, damaged package, no device, unplugged, --verify, images not saved: ok ($((SECONDS - run_started)) s)"
 done
 if [ -n "$screenshots" ]; then
     cp "$shots/a1-welcome.png" "$screenshots/windows-welcome.png"
