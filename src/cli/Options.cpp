@@ -135,7 +135,7 @@ public:
     // --name VALUE, repeatable; each value once, as `normal` gives it (empty: refused).
     void List(unsigned verbs, const std::string& name, const std::string& shown, const std::string& what,
               std::vector<std::string>& values, std::string (*normal)(const std::string&), const std::string& help,
-              const std::string& refusal)
+              const std::string& refusal = {})
     {
         if (!Takes(verbs, name, refusal))
             return;
@@ -236,8 +236,7 @@ void DeclareOptions(VerbOptions& on, CliOptions& o)
             "use only a package whose SHA-256 (as info shows it) is\n"
             "HEX; may be given more than once, e.g. one per package\n"
             "kind; any other package is refused before any device is\n"
-            "sent anything (exit code 1)",
-            "--expect-sha256 goes with info, update and status");
+            "sent anything (exit code 1)");
     on.Count(kUpdate, "--retry", "N", "a count from 0 to " + std::to_string(kMaxRetries), o.retry,
              CLI::Range(0, kMaxRetries),
              "with --parallel or --watch: a device that failed is\n"
@@ -308,6 +307,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.require_subcommand(1);
     app.allow_extras();
+    // A path such as /media/u/KT7_Down.dat is an argument on Windows too, not a /option.
+    app.allow_windows_style_options(false);
     app.add_flag("-v,--verbose", options.verbose, kFlashVerboseHelp);
     std::map<std::string, std::string> valueWords;
     for (const VerbHelp& verb : kVerbs) {

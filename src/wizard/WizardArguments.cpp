@@ -9,6 +9,8 @@ std::optional<WizardArguments> ParseWizardArguments(const std::vector<std::strin
     app.get_formatter()->column_width(17);
     app.set_help_flag("-h,--help", "this text");
     app.allow_extras();
+    // A path such as /media/u/KT7_Down.dat is an argument on Windows too, not a /option.
+    app.allow_windows_style_options(false);
     app.add_flag("-v,--verbose", taken.verbose, "diagnostics on standard error too (or KT7_VERBOSE=1)");
     app.add_flag("--verify", taken.verify,
                  "read every area and control block back from the devices\n"

@@ -30,13 +30,13 @@ TEST(CommandLine, TakesEverySpelling)
     const std::string sha(64, 'A');
     std::string error;
     const std::optional<CliOptions> update =
-        Parse({"-v", "update", "--device=sim-1", "../dir", "--device", "sim-0", "--device", "sim-1", "--retry=3",
+        Parse({"-v", "update", "--device=sim-1", "/media/u/KT7_Down.dat", "--device", "sim-0", "--device", "sim-1", "--retry=3",
                "--watch", "--expect-sha256", sha, "--expect-sha256=" + sha, "--station", "bench 1"},
               &error);
     ASSERT_TRUE(update) << error;
     EXPECT_EQ(update->verb, "update");
     EXPECT_TRUE(update->verbose);
-    EXPECT_EQ(update->file, "../dir");
+    EXPECT_EQ(update->file, "/media/u/KT7_Down.dat") << "a path, also on Windows";
     EXPECT_EQ(update->devices, (std::vector<std::string>{"sim-1", "sim-0"}));
     EXPECT_EQ(update->expectedSha256, std::vector<std::string>{std::string(64, 'a')});
     EXPECT_EQ(update->retry, 3);

@@ -126,6 +126,8 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
     // As before: an option given twice counts the last time.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
+    // A path such as /media/u/KT7_Down.dat is an argument on Windows too, not a /option.
+    app.allow_windows_style_options(false);
     // Each option: its name, what its value looks like, its help, and what
     // the value is turned into (or refused with).
     const auto add = [&app](const std::string& name, const char* shown, const std::string& help,
