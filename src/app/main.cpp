@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/DialogFont.h"
 #include "app/GuiPrompter.h"
 #include "app/VornelApp.h"
 #include "backends/BackendSelection.h"
+#include "wizard/WizardArguments.h"
 #include "wizard/WizardSetup.h"
 #include "engine/UpdateOutcome.h"
 #include "platform/Clock.h"
@@ -31,12 +33,6 @@
 #include "records/RecordsPath.h"
 
 namespace {
-
-constexpr char kUsage[] =
-    "Usage: kt7-updater [-v|--verbose] [--verify] [FILE|DIR]\n"
-    "  -v, --verbose  diagnostics on standard error too (or KT7_VERBOSE=1)\n"
-    "  --verify       read every area and control block back from the devices\n"
-    "                 after writing it; a device that holds something else fails\n";
 
 bool IsVerboseOption(QStringView arg)
 {
@@ -56,29 +52,17 @@ bool WantsVerbose(int argc, char** argv)
     return false;
 }
 
-struct WizardArguments {
-    bool verify = false;
-    std::string packageChoice;  // the file or folder named; empty: none
-};
-
-// Takes --verify and the optional package argument left after Qt's own
-// options and -v; nullopt on anything else, after saying what is wrong.
+// The arguments left after Qt took its own, as the shared parser reads them;
+// nullopt on anything else, after saying what is wrong.
 std::optional<WizardArguments> TakeArguments(const QStringList& arguments)
 {
-    WizardArguments taken;
-    QStringList rest;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--verify"))
-            taken.verify = true;
-        else if (!IsVerboseOption(arguments[i]))
-            rest << arguments[i];
-    }
-    if (rest.size() > 1 || (rest.size() == 1 && rest[0].startsWith(QLatin1Char('-')))) {
-        std::fprintf(stderr, "kt7-updater: unexpected argument %s\n%s", qPrintable(rest.last()), kUsage);
-        return std::nullopt;
-    }
-    if (rest.size() == 1)
-        taken.packageChoice = rest[0].toStdString();
+    std::vector<std::string> rest;
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        rest.push_back(arguments[i].toStdString());
+    std::string error;
+    std::optional<WizardArguments> taken = ParseWizardArguments(rest, &error);
+    if (!taken)
+        std::fprintf(stderr, "kt7-updater: %s; see 'kt7-updater --help'\n", error.c_str());
     return taken;
 }
 
@@ -89,7 +73,8 @@ int main(int argc, char** argv)
     // Before Qt starts, which needs a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
+            std::string noError;
+            std::fputs(ParseWizardArguments({"--help"}, &noError)->helpText.c_str(), stdout);
             return 0;
         }
     }

@@ -85,11 +85,11 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     std::string error;
     std::optional<CliOptions> options = ParseCliOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "kt7-flash: %s\nTry 'kt7-flash --help'.\n", error.c_str());
+        std::fprintf(stderr, "kt7-flash: %s\n", error.c_str());
         return kExitUsage;
     }
-    if (options->help) {
-        std::fputs(kFlashHelpText, stdout);
+    if (!options->helpText.empty()) {
+        std::fputs(options->helpText.c_str(), stdout);
         return kExitSuccess;
     }
     // The records are a file of this computer's: no device, no log.

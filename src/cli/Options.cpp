@@ -1,84 +1,297 @@
 #include "cli/Options.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cctype>
-#include <string_view>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+#include "texts/UserTexts.h"
 
 namespace {
 
-// A SHA-256 as 64 hex digits in either case, lowercased; nullopt for anything else.
-std::optional<std::string> Sha256Argument(std::string_view text)
+// A usage error in our own words, thrown by a check out of CLI11's parse.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The verbs, as bits: the set of verbs an option goes with.
+enum Verb : unsigned { kList = 1, kInfo = 2, kUpdate = 4, kStatus = 8, kRecords = 16 };
+constexpr unsigned kPackageVerbs = kInfo | kUpdate | kStatus;
+constexpr unsigned kEveryVerb = kList | kInfo | kUpdate | kStatus | kRecords;
+
+struct VerbHelp {
+    Verb verb;
+    const char* name;
+    const char* help;
+};
+
+// In the order --help lists them.
+const VerbHelp kVerbs[] = {
+    {kList, "list",
+     "each attached device: index, location (where it is plugged\n"
+     "in, e.g. 1-2.3, the USB port path), path, release number, the\n"
+     "package file and command set it selects, and its serial\n"
+     "number when it has one"},
+    {kInfo, "info",
+     "the package summary as the welcome page shows it, and the\n"
+     "package checks the update makes before it writes anything"},
+    {kUpdate, "update",
+     "the whole update: load the package, check for devices,\n"
+     "refresh the boot loader when it is too old, erase and write\n"
+     "every area on every attached device; one update at a time\n"
+     "per machine, and Ctrl-C waits until the devices are done;\n"
+     "a record of each device's update goes to the records file"},
+    {kStatus, "status",
+     "read each attached device's control blocks (and its areas'\n"
+     "first and last pages) and say whether it holds its package\n"
+     "(the one update would write to it), another package, or\n"
+     "none; reads only, writes nothing"},
+    {kRecords, "records",
+     "the records file as a table (time, station, location,\n"
+     "serial number, release, package, result with its reason,\n"
+     "time taken, attempt) with counts per result and per day"},
+};
+
+// "update", "update and status", "info, update and status".
+std::string VerbList(unsigned verbs)
+{
+    std::vector<std::string> names;
+    for (const VerbHelp& verb : kVerbs)
+        if (verbs & verb.verb)
+            names.push_back(verb.name);
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return list;
+}
+
+// A SHA-256 as 64 hex digits in either case, lowercased; empty for anything else.
+std::string Sha256Argument(const std::string& text)
 {
     if (text.size() != 64)
-        return std::nullopt;
+        return {};
     std::string hex;
     for (const char c : text) {
         if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return std::nullopt;
+            return {};
         hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return hex;
 }
 
-// The value of an option given as "--name VALUE" or "--name=VALUE" at
-// argv[*i] (which `arg` is), moving *i past it; none, with the usage error,
-// when it is missing or empty.
-std::optional<std::string> OptionValue(std::string_view name, std::string_view arg, int argc, char** argv, int* i,
-                                       const char* what, std::string* error)
+// The help's layout: "-v, --verbose", and the text from column 18.
+class HelpLayout : public CLI::Formatter {
+public:
+    HelpLayout()
+    {
+        column_width(18);
+        label("SUBCOMMAND", "VERB");
+        label("Positionals", "Package");
+    }
+    // A blank line between the description and the usage.
+    std::string make_description(const CLI::App* app) const override
+    {
+        const std::string description = CLI::Formatter::make_description(app);
+        return description.empty() ? description : description + "\n";
+    }
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        std::string names = CLI::Formatter::make_option_name(option, positional);
+        if (!positional)
+            names = CLI::detail::find_and_replace(names, ",", ", ");
+        return names;
+    }
+};
+
+// The options of one verb's command. Every option is declared on every
+// verb: where it goes, with its help; elsewhere hidden, and refused in words
+// that name the verbs it goes with.
+class VerbOptions {
+public:
+    VerbOptions(CLI::App& command, Verb verb, std::map<std::string, std::string>& valueWords)
+        : m_command(command), m_verb(verb), m_valueWords(valueWords)
+    {
+    }
+
+    // `refusal` replaces "NAME goes with VERBS" where the words differ.
+    void Flag(unsigned verbs, const std::string& names, bool& value, const std::string& help,
+              const std::string& refusal = {})
+    {
+        if (Takes(verbs, names, refusal))
+            m_command.add_flag(names, value, help);
+    }
+
+    // --name VALUE; `what` says what VALUE is in the messages ("--station needs a name").
+    void Text(unsigned verbs, const std::string& name, const std::string& shown, const std::string& what,
+              std::optional<std::string>& value, const std::string& help)
+    {
+        if (Takes(verbs, name))
+            m_command.add_option(name, value, help)->option_text(shown)->check(Refusing(name, what));
+    }
+
+    // --name VALUE, repeatable; each value once, as `normal` gives it (empty: refused).
+    void List(unsigned verbs, const std::string& name, const std::string& shown, const std::string& what,
+              std::vector<std::string>& values, std::string (*normal)(const std::string&), const std::string& help,
+              const std::string& refusal = {})
+    {
+        if (!Takes(verbs, name, refusal))
+            return;
+        const auto each = [&values, normal](const std::string& given) {
+            const std::string value = normal(given);
+            if (std::find(values.begin(), values.end(), value) == values.end())
+                values.push_back(value);
+        };
+        const auto valid = [normal](std::string& given) {
+            return normal(given).empty() ? std::string("refused") : std::string();
+        };
+        m_command.add_option(name, help)
+            ->option_text(shown)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->check(Refusing(name, what, CLI::Validator(valid, "")))
+            ->each(each);
+    }
+
+    void Count(unsigned verbs, const std::string& name, const std::string& shown, const std::string& what,
+               int& value, const CLI::Validator& range, const std::string& help)
+    {
+        if (Takes(verbs, name))
+            m_command.add_option(name, value, help)->option_text(shown)->check(Refusing(name, what, range));
+    }
+
+    void Package(unsigned verbs, std::optional<std::string>& file, const std::string& help)
+    {
+        if (verbs & m_verb)
+            m_command.add_option("FILE|DIR", file, help)->type_name("");
+    }
+
+private:
+    // Whether this verb takes the option; when it does not, the option is
+    // declared hidden, with any value, and refused.
+    bool Takes(unsigned verbs, const std::string& names, std::string refusal = {})
+    {
+        if (verbs & m_verb)
+            return true;
+        if (refusal.empty())
+            refusal = names.substr(names.rfind(',') + 1) + " goes with " + VerbList(verbs);
+        m_command
+            .add_option(names, [refusal](const CLI::results_t&) -> bool { throw UsageError(refusal); })
+            ->group("")
+            ->expected(0, 1);
+        return false;
+    }
+
+    // The check of an option's value: "NAME needs WHAT" when it is empty,
+    // "NAME takes WHAT, not 'VALUE'" when `valid` refuses it. A missing value
+    // (CLI11's ArgumentMismatch) says the first, too.
+    CLI::Validator Refusing(const std::string& name, const std::string& what, CLI::Validator valid = {})
+    {
+        m_valueWords[name] = what;
+        const auto check = [name, what, valid](std::string& value) -> std::string {
+            if (value.empty())
+                throw UsageError(name + " needs " + what);
+            std::string copy = value;
+            if (!valid(copy).empty())
+                throw UsageError(name + " takes " + what + ", not '" + value + "'");
+            return {};
+        };
+        return CLI::Validator(check, "");
+    }
+
+    CLI::App& m_command;
+    Verb m_verb;
+    std::map<std::string, std::string>& m_valueWords;
+};
+
+void DeclareOptions(VerbOptions& on, CliOptions& o)
 {
-    std::string value;
-    if (arg == name) {
-        if (*i + 1 < argc)
-            value = argv[++*i];
-    } else {
-        value = std::string(arg.substr(name.size() + 1));
-    }
-    if (value.empty()) {
-        *error = std::string(name) + " needs " + what;
-        return std::nullopt;
-    }
-    return value;
+    on.Package(kPackageVerbs, o.file, "the package file, or the folder that holds it");
+    on.Text(kPackageVerbs, "--dir", "DIR", "a folder", o.dir, "the same as giving DIR: look for the package there");
+    on.Flag(kUpdate, "--parallel", o.parallel,
+            "every device at once, each with its own worker, release\n"
+            "probe, package and command set; one failing does not stop\n"
+            "the others; a table of results at the end");
+    on.Flag(kUpdate, "--verify", o.verify,
+            "read every area and control block back from the devices\n"
+            "after writing it and compare; a device that holds\n"
+            "something else fails (the update takes longer)");
+    on.Flag(kUpdate, "--watch", o.watch,
+            "stay running and update each device as it is plugged in,\n"
+            "as --parallel does, several at once; a device done\n"
+            "(whatever its result) is left alone until it is unplugged\n"
+            "and plugged in again; Ctrl-C ends the watch, after the\n"
+            "devices being updated are done");
+    on.List(kUpdate | kStatus, "--device", "LOC", "a location", o.devices,
+            [](const std::string& location) { return location; },
+            "only the device at location LOC (as list shows it); may\n"
+            "be given more than once; without it every attached device;\n"
+            "with update --watch, only devices plugged in there, which\n"
+            "need not be there yet",
+            "--device is an option of update and status");
+    on.List(kPackageVerbs, "--expect-sha256", "HEX",
+            "a SHA-256 of 64 hex digits (as 'kt7-flash info' shows it)", o.expectedSha256, Sha256Argument,
+            "use only a package whose SHA-256 (as info shows it) is\n"
+            "HEX; may be given more than once, e.g. one per package\n"
+            "kind; any other package is refused before any device is\n"
+            "sent anything (exit code 1)");
+    on.Count(kUpdate, "--retry", "N", "a count from 0 to " + std::to_string(kMaxRetries), o.retry,
+             CLI::Range(0, kMaxRetries),
+             "with --parallel or --watch: a device that failed is\n"
+             "updated again from the start, up to N more times (0 to 9),\n"
+             "once it is there again (waited for up to 30 s); not one\n"
+             "whose package could not be loaded");
+    on.Flag(kUpdate, "--bell", o.bell,
+            "on a terminal, ring its bell when a device has finished,\n"
+            "twice when it failed");
+    on.Text(kUpdate | kRecords, "--records", "FILE", "a file", o.records,
+            std::string("the records file to add to (update) or read (records),\n"
+                        "instead of ") + kFlashDefaultRecordsFile);
+    on.Flag(kUpdate, "--no-records", o.noRecords, "keep no record");
+    on.Text(kUpdate, "--station", "NAME", "a name", o.station,
+            "the bench's name in the records (default: the computer's\n"
+            "name)");
+    on.Text(kRecords, "--since", "DATE", "a date (today or YYYY-MM-DD)", o.since,
+            "only the days from DATE on, today or YYYY-MM-DD");
+    on.Flag(kRecords, "--csv", o.csv, "CSV for a spreadsheet instead of the table");
+    on.Flag(kList | kPackageVerbs, "--json", o.json,
+            "standard output as JSON, for scripts: list and status an\n"
+            "array, info one object, update one object per line (run\n"
+            "start, steps, progress, messages, each device's result,\n"
+            "run end), each flushed as it happens; update shows no\n"
+            "progress on standard error then",
+            "records does not take --json: the records file is JSON lines already");
+    on.Flag(kEveryVerb, "-v,--verbose", o.verbose, kFlashVerboseHelp);
 }
 
-bool IsOption(std::string_view arg, std::string_view name)
+// What no single option can check: the options given together.
+std::optional<std::string> CombinationError(const CliOptions& options)
 {
-    return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-}
-
-// Which verb the options of the records, retries and bell go with.
-std::optional<std::string> RecordsOptionError(const CliOptions& options)
-{
-    const bool update = options.verb == "update";
-    const bool records = options.verb == "records";
-    if (options.records && !update && !records)
-        return "--records goes with update or records";
-    if (options.noRecords && !update)
-        return "--no-records goes with update";
-    if (options.noRecords && options.records)
-        return "give either --records FILE or --no-records, not both";
-    if (options.station && !update)
-        return "--station goes with update";
+    if (options.file && options.dir)
+        return "give the package either as an argument or with --dir, not both";
+    if (options.watch && options.json)
+        return "--watch does not go with --json";
     if (options.retry > 0 && !options.parallel)
         return "--retry goes with update --parallel or --watch";
-    if (options.bell && !update)
-        return "--bell goes with update";
-    if ((options.since || options.csv) && !records)
-        return std::string(options.since ? "--since" : "--csv") + " goes with records";
-    if (records && (options.json || options.file || options.dir))
-        return options.json ? "records does not take --json: the records file is JSON lines already"
-                            : "records takes no package; --records FILE names the records file";
+    if (options.records && options.noRecords)
+        return "give either --records FILE or --no-records, not both";
     return std::nullopt;
 }
 
-// --retry's count: 0 to kMaxRetries.
-std::optional<int> RetryCount(const std::string& text)
+// An argument no option or verb took.
+std::string UnexpectedArgument(const std::string& argument, bool afterVerb)
 {
-    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const int count = std::stoi(text);
-    if (count > kMaxRetries)
-        return std::nullopt;
-    return count;
+    if (argument.starts_with("-"))
+        return "unknown option " + argument + (afterVerb ? "" : " (a verb's options follow the verb)");
+    return (afterVerb ? "unexpected argument " : "unknown verb ") + argument;
+}
+
+// The option CLI11's message is about: it names the option first ("--device: ...").
+std::string OptionNamed(const std::string& message)
+{
+    return message.substr(0, message.find(':'));
 }
 
 } // namespace
@@ -86,139 +299,61 @@ std::optional<int> RetryCount(const std::string& text)
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* error)
 {
     CliOptions options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            options.help = true;
-        } else if (arg == "-v" || arg == "--verbose") {
-            options.verbose = true;
-        } else if (arg == "--parallel") {
-            options.parallel = true;
-        } else if (arg == "--json") {
-            options.json = true;
-        } else if (arg == "--verify") {
-            options.verify = true;
-        } else if (arg == "--watch") {
-            options.watch = true;
-            options.parallel = true;
-        } else if (arg == "--dir") {
-            if (i + 1 >= argc) {
-                *error = "--dir needs a directory";
-                return std::nullopt;
-            }
-            options.dir = argv[++i];
-        } else if (arg.starts_with("--dir=")) {
-            options.dir = std::string(arg.substr(6));
-        } else if (arg == "--device" || arg.starts_with("--device=")) {
-            std::string location;
-            if (arg == "--device") {
-                if (i + 1 >= argc) {
-                    *error = "--device needs a location";
-                    return std::nullopt;
-                }
-                location = argv[++i];
-            } else {
-                location = std::string(arg.substr(9));
-            }
-            if (location.empty()) {
-                *error = "--device needs a location";
-                return std::nullopt;
-            }
-            if (std::find(options.devices.begin(), options.devices.end(), location) == options.devices.end())
-                options.devices.push_back(location);
-        } else if (IsOption(arg, "--expect-sha256")) {
-            const std::optional<std::string> value = OptionValue(
-                "--expect-sha256", arg, argc, argv, &i, "a SHA-256 of 64 hex digits (as 'kt7-flash info' shows it)", error);
-            if (!value)
-                return std::nullopt;
-            const std::optional<std::string> sha256 = Sha256Argument(*value);
-            if (!sha256) {
-                *error = "--expect-sha256 needs a SHA-256 of 64 hex digits (as 'kt7-flash info' shows it), not '" +
-                         *value + "'";
-                return std::nullopt;
-            }
-            if (std::find(options.expectedSha256.begin(), options.expectedSha256.end(), *sha256) ==
-                options.expectedSha256.end())
-                options.expectedSha256.push_back(*sha256);
-        } else if (IsOption(arg, "--records")) {
-            if (!(options.records = OptionValue("--records", arg, argc, argv, &i, "a file", error)))
-                return std::nullopt;
-        } else if (arg == "--no-records") {
-            options.noRecords = true;
-        } else if (IsOption(arg, "--station")) {
-            if (!(options.station = OptionValue("--station", arg, argc, argv, &i, "a name", error)))
-                return std::nullopt;
-        } else if (IsOption(arg, "--retry")) {
-            const std::optional<std::string> count = OptionValue("--retry", arg, argc, argv, &i, "a count", error);
-            if (!count)
-                return std::nullopt;
-            const std::optional<int> retry = RetryCount(*count);
-            if (!retry) {
-                *error = "--retry takes a count from 0 to " + std::to_string(kMaxRetries);
-                return std::nullopt;
-            }
-            options.retry = *retry;
-        } else if (arg == "--bell") {
-            options.bell = true;
-        } else if (IsOption(arg, "--since")) {
-            if (!(options.since = OptionValue("--since", arg, argc, argv, &i, "a date (today or YYYY-MM-DD)", error)))
-                return std::nullopt;
-        } else if (arg == "--csv") {
-            options.csv = true;
-        } else if (arg.starts_with("-")) {
-            *error = "unknown option " + std::string(arg);
-            return std::nullopt;
-        } else if (options.verb.empty()) {
-            options.verb = arg;
-        } else if ((options.verb == "info" || options.verb == "update" || options.verb == "status") && !options.file) {
-            options.file = std::string(arg);
-        } else {
-            *error = "unexpected argument " + std::string(arg);
-            return std::nullopt;
-        }
+    CLI::App app(kFlashHelpDescription, "kt7-flash");
+    app.formatter(std::make_shared<HelpLayout>());
+    app.set_help_flag("-h,--help", "this text; after a verb, the verb's options");
+    // As before: an option given twice counts the last time (and a
+    // repeatable one every time).
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.require_subcommand(1);
+    app.allow_extras();
+    // A path such as /media/u/KT7_Down.dat is an argument on Windows too, not a /option.
+    app.allow_windows_style_options(false);
+    app.add_flag("-v,--verbose", options.verbose, kFlashVerboseHelp);
+    std::map<std::string, std::string> valueWords;
+    for (const VerbHelp& verb : kVerbs) {
+        CLI::App* command = app.add_subcommand(verb.name, verb.help);
+        command->group("Verbs");
+        command->footer(kFlashVerbHelpFooter);
+        command->allow_extras();
+        VerbOptions on(*command, verb.verb, valueWords);
+        DeclareOptions(on, options);
     }
-    if (options.help)
+
+    app.footer(kFlashHelpFooter);
+
+    CLI::App* verb = nullptr;
+    std::string refused;
+    try {
+        app.parse(argc, argv);
+        verb = app.get_subcommands().front();
+        options.verb = verb->get_name();
+        options.parallel = options.parallel || options.watch;
+        const std::vector<std::string> extra = verb->remaining();
+        if (!app.remaining().empty())
+            refused = UnexpectedArgument(app.remaining().front(), false);
+        else if (!extra.empty())
+            refused = UnexpectedArgument(extra.front(), true);
+        else if (const std::optional<std::string> combination = CombinationError(options))
+            refused = *combination;
+    } catch (const CLI::CallForHelp&) {
+        options.helpText = app.help();
         return options;
-    if (options.verb.empty()) {
-        *error = "no verb given";
-        return std::nullopt;
+    } catch (const CLI::RequiredError&) {
+        refused = app.remaining().empty() ? "no verb given" : UnexpectedArgument(app.remaining().front(), false);
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        const std::string name = OptionNamed(mismatch.what());
+        const auto words = valueWords.find(name);
+        refused = words != valueWords.end() ? name + " needs " + words->second : mismatch.what();
+    } catch (const CLI::ParseError& other) {
+        refused = other.what();
+    } catch (const UsageError& usage) {
+        refused = usage.what();
     }
-    if (options.verb != "list" && options.verb != "info" && options.verb != "update" && options.verb != "status" &&
-        options.verb != "records") {
-        *error = "unknown verb " + options.verb;
-        return std::nullopt;
-    }
-    if (options.file && options.dir) {
-        *error = "give the package either as an argument or with --dir, not both";
-        return std::nullopt;
-    }
-    if (options.watch && options.verb != "update") {
-        *error = "--watch goes with update";
-        return std::nullopt;
-    }
-    if (options.watch && options.json) {
-        *error = "--watch does not go with --json";
-        return std::nullopt;
-    }
-    if (options.parallel && options.verb != "update") {
-        *error = "--parallel goes with update";
-        return std::nullopt;
-    }
-    if (options.verify && options.verb != "update") {
-        *error = "--verify goes with update";
-        return std::nullopt;
-    }
-    if (!options.devices.empty() && options.verb != "update" && options.verb != "status") {
-        *error = "--device is an option of update and status";
-        return std::nullopt;
-    }
-    if (!options.expectedSha256.empty() && options.verb == "list") {
-        *error = "--expect-sha256 goes with info, update and status";
-        return std::nullopt;
-    }
-    if (const std::optional<std::string> refused = RecordsOptionError(options)) {
-        *error = *refused;
-        return std::nullopt;
-    }
-    return options;
+    if (refused.empty())
+        return options;
+    if (!verb && !app.get_subcommands().empty())
+        verb = app.get_subcommands().front();
+    *error = refused + "; see 'kt7-flash " + (verb ? verb->get_name() + " " : "") + "--help'";
+    return std::nullopt;
 }

@@ -12,7 +12,7 @@ struct CliOptions {
     std::optional<std::string> file;  // info/update/status FILE|DIR
     std::optional<std::string> dir;   // --dir DIR, the same as a DIR argument
     std::vector<std::string> devices; // --device LOCATION, each once; empty: every device
-    bool help = false;
+    std::string helpText;             // -h, --help: the help to show (the verb's, after one); empty: none
     bool verbose = false;             // -v: diagnostics on standard error too
     bool parallel = false;            // update: one worker per device
     bool json = false;                // standard output as JSON (docs/json.md)
@@ -34,11 +34,12 @@ struct CliOptions {
 // another try.
 inline constexpr int kMaxRetries = 9;
 
-// Exit codes, as --help (kFlashHelpText) documents them; the update's come from its outcome.
+// Exit codes, as --help (kFlashHelpFooter) documents them; the update's come from its outcome.
 inline constexpr int kExitSuccess = ExitCodeOf(UpdateOutcome::Success);
 inline constexpr int kExitPackageLoadFailed = ExitCodeOf(UpdateOutcome::PackageLoadFailed);
 // records: the records file is there but cannot be read (EX_IOERR).
 inline constexpr int kExitRecordsUnreadable = 74;
 
-// Parses argv; on a usage error returns nullopt and sets `error`.
+// Parses argv; on a usage error returns nullopt and sets `error`, one line
+// that ends pointing at --help.
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* error);

@@ -223,9 +223,17 @@ std::string FlashAttemptText(int attempt);
 // kt7-flash records with nothing to show: "No records in <file>." or
 // "No records since 2026-12-10 in <file>."
 std::string FlashNoRecordsText(const std::string& path, const std::string& sinceDate);
-// kt7-flash --help: every option, the exit codes, and where the installed
-// documentation is.
-extern const char kFlashHelpText[];
+// kt7-flash --help, around the verbs and options (which cli/Options declares
+// with their help): what it does; then its output, exit codes, environment
+// and where the installed documentation is.
+extern const char kFlashHelpDescription[];
+extern const char kFlashHelpFooter[];
+// The end of a verb's --help.
+extern const char kFlashVerbHelpFooter[];
+// -v, --verbose, which every verb takes.
+extern const char kFlashVerboseHelp[];
+// Where the records are kept without --records, as the help names it.
+extern const char kFlashDefaultRecordsFile[];
 inline constexpr char kWizardInterruptNotice[] =
     "kt7-updater: the update is being finished; interrupting it now would leave\n"
     "the device half-written.\n";

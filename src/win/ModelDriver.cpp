@@ -22,6 +22,7 @@
 #include "records/RecordsPath.h"
 #include "texts/UserTexts.h"
 #include "win/WizardDriver.h"
+#include "wizard/WizardArguments.h"
 #include "wizard/UpdateWizard.h"
 
 namespace {
@@ -45,26 +46,23 @@ std::string BoxCaption()
     return name;
 }
 
+// The wizard's arguments; -v is taken and ignored (a Windows program has no
+// standard error to echo to).
 struct Arguments {
     bool verify = false;
     std::string packageChoice;
-    std::string unexpected;  // an argument the program does not take
+    std::string unexpected;  // what the program does not take
 };
 
 Arguments ReadArguments(const std::vector<std::string>& arguments)
 {
     Arguments read;
-    for (const std::string& argument : arguments) {
-        if (argument == "--verify")
-            read.verify = true;
-        else if (argument == "-v" || argument == "--verbose")
-            continue;  // a Windows program has no standard error to echo to
-        else if (!argument.empty() && argument[0] == '-')
-            read.unexpected = argument;
-        else if (read.packageChoice.empty())
-            read.packageChoice = argument;
-        else
-            read.unexpected = argument;
+    std::string error;
+    if (const std::optional<WizardArguments> taken = ParseWizardArguments(arguments, &error)) {
+        read.verify = taken->verify;
+        read.packageChoice = taken->packageChoice;
+    } else {
+        read.unexpected = error;
     }
     return read;
 }
@@ -138,7 +136,7 @@ public:
     WizardStep Start() override
     {
         if (!m_arguments.unexpected.empty())
-            return Ending(kExitUsage, {Box("kt7-updater: unexpected argument " + m_arguments.unexpected)});
+            return Ending(kExitUsage, {Box("kt7-updater: " + m_arguments.unexpected)});
         if (!m_backend)
             return Ending(kExitUsage, {Box(m_backendError)});
         const WelcomeState state = m_wizard->Start();

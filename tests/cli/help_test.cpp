@@ -13,19 +13,35 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Every option the command line takes, as --help names it, with a command
-// line that uses it; the test fails when the help leaves one out or names
-// one the parser refuses.
+// Every option the command line takes, as the help of its verb names it
+// (with its value and help text on the line), with a command line that uses
+// it; the test fails when the help leaves one out or names one the parser
+// refuses.
 struct Option {
     const char* shown;
     std::vector<std::string> args;
 };
 
+// The help of a verb ("" for kt7-flash's own), which must fit 79 columns.
+std::string HelpOf(const std::string& verb)
+{
+    std::vector<std::string> args = {"--help"};
+    if (!verb.empty())
+        args.insert(args.begin(), verb);
+    const CliRun help = RunCli(args, "devices=0", testing::TempDir() + "help-state");
+    EXPECT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(help.err, "");
+    std::istringstream lines(help.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(DisplayWidth(line), 79) << line;
+    return help.out;
+}
+
 TEST(FlashHelp, NamesEveryOptionAndWhereTheDocumentationIs)
 {
-    const std::string state = testing::TempDir() + "help-state";
-    const CliRun help = RunCli({"--help"}, "devices=0", state);
-    ASSERT_EQ(help.exitCode, 0) << help.err;
+    const std::string help = HelpOf("");
+    for (const char* verb : {"list", "info", "update", "status", "records"})
+        EXPECT_THAT(help, HasSubstr("\n  " + std::string(verb) + " ")) << "each verb with its help";
 
     const Option options[] = {
         {"--dir DIR", {"info", "--dir", "."}},
@@ -48,7 +64,8 @@ TEST(FlashHelp, NamesEveryOptionAndWhereTheDocumentationIs)
     for (const Option& option : options) {
         SCOPED_TRACE(option.shown);
         const std::string shown = option.shown;
-        EXPECT_THAT(help.out, HasSubstr("  " + shown + (shown.ends_with("\n") ? "" : " ")));
+        const std::string verb = option.args.front().starts_with("-") ? "" : option.args.front();
+        EXPECT_THAT(HelpOf(verb), HasSubstr("  " + shown + (shown.ends_with("\n") ? "" : " ")));
         std::vector<std::string> storage = {"kt7-flash"};
         storage.insert(storage.end(), option.args.begin(), option.args.end());
         std::vector<char*> argv;
@@ -58,13 +75,10 @@ TEST(FlashHelp, NamesEveryOptionAndWhereTheDocumentationIs)
         EXPECT_TRUE(ParseCliOptions(static_cast<int>(argv.size()), argv.data(), &error)) << error;
     }
 #ifdef _WIN32
-    EXPECT_THAT(help.out, HasSubstr("说明.txt"));
+    EXPECT_THAT(help, HasSubstr("说明.txt"));
 #else
-    EXPECT_THAT(help.out, HasSubstr("/usr/share/doc/kt7-updater/README.md"));
+    EXPECT_THAT(help, HasSubstr("/usr/share/doc/kt7-updater/README.md"));
 #endif
-    std::istringstream lines(help.out);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_LE(DisplayWidth(line), 79) << line;
 }
 
 } // namespace

@@ -1,45 +1,51 @@
 #include "PackOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cerrno>
+#include <functional>
 #include <charconv>
-#include <cstdio>
-#include <map>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/RegularFile.h"
 
-const char kPackUsage[] =
-    "usage: kt7-pack --out FILE [--main FILE@ADDR] [--voice FILE@ADDR] [--map FILE@ADDR]\n"
-    "                [--main-version V] [--voice-version V] [--map-version V]\n"
-    "                [--time TEXT] [--map-scramble N] [--magic TEXT] [--seed N]\n"
-    "\n"
+namespace {
+
+// A refused value in kt7-pack's own words, thrown by a check out of CLI11's parse.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char kDescription[] =
     "Builds an update package: a 1024-byte key block followed by the scrambled\n"
     "payload (128-byte header, then the main program, voice and map areas, each\n"
     "padded with 0xFF to a multiple of 256 bytes). The check bytes are computed\n"
-    "the way the update verifies them.\n"
-    "\n"
-    "  --out FILE            the package file to write (required)\n"
-    "  --main FILE@ADDR      main program image and its flash address (e.g. 0x40010000)\n"
-    "  --voice FILE@ADDR     voice data image and its flash address\n"
-    "  --map FILE@ADDR       map data image and its flash address\n"
-    "  --main-version V      version text of the main program, at most 4 bytes\n"
-    "  --voice-version V     version text of the voice data, at most 4 bytes\n"
-    "  --map-version V       version text of the map data, at most 4 bytes\n"
-    "  --time TEXT           update time shown in the summary, at most 10 bytes\n"
-    "  --map-scramble N      leading map bytes scrambled in the map image (default 0)\n"
-    "  --magic TEXT          package magic, at most 8 bytes (default KT7USBZL)\n"
-    "  --seed N              make the key block from seed N instead of at random\n"
-    "  --help                show this text\n"
-    "\n"
+    "the way the update verifies them.";
+
+const char kFooter[] =
     "Numbers are decimal or 0x-prefixed hexadecimal. Areas start on a 256-byte\n"
     "page at 0x40010000 or above, in the order main, voice, map, each in flash\n"
     "sectors (4096 bytes) of its own. On success it prints the file's size,\n"
     "its SHA-256 and where each area goes.\n"
     "\n"
     "Exit code 0 on success, 1 when the updater would refuse the package or it\n"
-    "cannot be written (nothing is written then), 2 on a bad command line.\n";
+    "cannot be written (nothing is written then), 2 on a bad command line.";
 
-namespace {
+// The help's layout: "-h, --help", and the text from column 23.
+class HelpLayout : public CLI::Formatter {
+public:
+    HelpLayout() { column_width(23); }
+    // A blank line between the description and the usage.
+    std::string make_description(const CLI::App* app) const override
+    {
+        return CLI::Formatter::make_description(app) + "\n";
+    }
+    std::string make_option_name(const CLI::Option* option, bool positional) const override
+    {
+        return CLI::detail::find_and_replace(CLI::Formatter::make_option_name(option, positional), ",", ", ");
+    }
+};
 
 std::optional<uint32_t> ParseNumber(const std::string& text)
 {
@@ -67,36 +73,36 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes)
     return file.Read(bytes->data(), bytes->size()) == static_cast<ssize_t>(bytes->size());
 }
 
-bool ParseArea(const std::string& option, const std::string& value, std::optional<PackageArea>* area,
-               std::string* error)
+// FILE@ADDR: the file's bytes, to go at the flash address.
+PackageArea AreaArgument(const std::string& option, const std::string& value)
 {
     size_t at = value.rfind('@');
-    if (at == std::string::npos || at == 0) {
-        *error = option + " wants FILE@ADDR, got '" + value + "'";
-        return false;
-    }
+    if (at == std::string::npos || at == 0)
+        throw UsageError(option + " wants FILE@ADDR, got '" + value + "'");
     std::string path = value.substr(0, at);
     std::optional<uint32_t> address = ParseNumber(value.substr(at + 1));
-    if (!address) {
-        *error = option + ": bad flash address '" + value.substr(at + 1) + "'";
-        return false;
-    }
-    PackageArea result;
-    result.address = *address;
-    if (!ReadWholeFile(path, &result.data)) {
-        *error = option + ": cannot read '" + path + "'";
-        return false;
-    }
-    *area = std::move(result);
-    return true;
+    if (!address)
+        throw UsageError(option + ": bad flash address '" + value.substr(at + 1) + "'");
+    PackageArea area;
+    area.address = *address;
+    if (!ReadWholeFile(path, &area.data))
+        throw UsageError(option + ": cannot read '" + path + "'");
+    return area;
 }
 
-bool CheckTextLength(const std::string& option, const std::string& value, size_t limit, std::string* error)
+std::string TextArgument(const std::string& option, const std::string& value, size_t limit)
 {
-    if (value.size() <= limit)
-        return true;
-    *error = option + ": '" + value + "' is longer than " + std::to_string(limit) + " bytes";
-    return false;
+    if (value.size() > limit)
+        throw UsageError(option + ": '" + value + "' is longer than " + std::to_string(limit) + " bytes");
+    return value;
+}
+
+uint32_t NumberArgument(const std::string& option, const std::string& value)
+{
+    const std::optional<uint32_t> number = ParseNumber(value);
+    if (!number)
+        throw UsageError(option + ": bad number '" + value + "'");
+    return *number;
 }
 
 uint64_t PaddedSize(const std::optional<PackageArea>& area)
@@ -109,62 +115,72 @@ uint64_t PaddedSize(const std::optional<PackageArea>& area)
 
 bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options, std::string* error)
 {
-    std::map<std::string, std::string> versions;
-    std::optional<uint32_t> seed;
     PackageSpec& contents = options->contents;
+    std::optional<std::string> versions[3];
+    std::optional<uint32_t> seed;
 
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& option = args[i];
-        if (option == "--help" || option == "-h") {
-            options->help = true;
-            return true;
-        }
-        if (option.rfind("--", 0) != 0) {
-            *error = "unexpected argument '" + option + "'";
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            *error = option + " needs a value";
-            return false;
-        }
-        const std::string& value = args[++i];
-        if (option == "--out") {
-            options->outPath = value;
-        } else if (option == "--main") {
-            if (!ParseArea(option, value, &contents.main, error))
-                return false;
-        } else if (option == "--voice") {
-            if (!ParseArea(option, value, &contents.voice, error))
-                return false;
-        } else if (option == "--map") {
-            if (!ParseArea(option, value, &contents.map, error))
-                return false;
-        } else if (option == "--main-version" || option == "--voice-version" || option == "--map-version") {
-            if (!CheckTextLength(option, value, 4, error))
-                return false;
-            versions[option] = value;
-        } else if (option == "--time") {
-            if (!CheckTextLength(option, value, sizeof(PackageHeader::updateTime), error))
-                return false;
-            contents.updateTime = value;
-        } else if (option == "--magic") {
-            if (!CheckTextLength(option, value, sizeof(PackageHeader::magic), error))
-                return false;
-            contents.magic = value;
-        } else if (option == "--map-scramble" || option == "--seed") {
-            std::optional<uint32_t> number = ParseNumber(value);
-            if (!number) {
-                *error = option + ": bad number '" + value + "'";
-                return false;
-            }
-            if (option == "--seed")
-                seed = number;
-            else
-                contents.mapScrambleLength = *number;
-        } else {
-            *error = "unknown option '" + option + "'";
-            return false;
-        }
+    CLI::App app(kDescription, "kt7-pack");
+    app.formatter(std::make_shared<HelpLayout>());
+    app.set_help_flag("-h,--help", "show this text");
+    app.footer(kFooter);
+    // As before: an option given twice counts the last time.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.allow_extras();
+    // A path such as /media/u/KT7_Down.dat is an argument on Windows too, not a /option.
+    app.allow_windows_style_options(false);
+    // Each option: its name, what its value looks like, its help, and what
+    // the value is turned into (or refused with).
+    const auto add = [&app](const std::string& name, const char* shown, const std::string& help,
+                            std::function<void(const std::string&)> take) {
+        app.add_option(name, help)->option_text(shown)->each(std::move(take));
+    };
+    add("--out", "FILE", "the package file to write (required)",
+        [&](const std::string& value) { options->outPath = value; });
+    add("--main", "FILE@ADDR", "main program image and its flash address (e.g. 0x40010000)",
+        [&](const std::string& value) { contents.main = AreaArgument("--main", value); });
+    add("--voice", "FILE@ADDR", "voice data image and its flash address",
+        [&](const std::string& value) { contents.voice = AreaArgument("--voice", value); });
+    add("--map", "FILE@ADDR", "map data image and its flash address",
+        [&](const std::string& value) { contents.map = AreaArgument("--map", value); });
+    const char* const versionOptions[3] = {"--main-version", "--voice-version", "--map-version"};
+    const char* const versionHelp[3] = {"version text of the main program, at most 4 bytes",
+                                        "version text of the voice data, at most 4 bytes",
+                                        "version text of the map data, at most 4 bytes"};
+    for (int i = 0; i < 3; ++i)
+        add(versionOptions[i], "V", versionHelp[i], [&versions, i, name = std::string(versionOptions[i])](
+                                                        const std::string& value) {
+            versions[i] = TextArgument(name, value, 4);
+        });
+    add("--time", "TEXT", "update time shown in the summary, at most 10 bytes",
+        [&](const std::string& value) { contents.updateTime = TextArgument("--time", value, sizeof(PackageHeader::updateTime)); });
+    add("--map-scramble", "N", "leading map bytes scrambled in the map image (default 0)",
+        [&](const std::string& value) { contents.mapScrambleLength = NumberArgument("--map-scramble", value); });
+    add("--magic", "TEXT", "package magic, at most 8 bytes (default KT7USBZL)",
+        [&](const std::string& value) { contents.magic = TextArgument("--magic", value, sizeof(PackageHeader::magic)); });
+    add("--seed", "N", "make the key block from seed N instead of at random",
+        [&](const std::string& value) { seed = NumberArgument("--seed", value); });
+
+    try {
+        app.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        options->helpText = app.help();
+        return true;
+    } catch (const CLI::ArgumentMismatch& mismatch) {
+        // CLI11 names the option first: "--seed: 1 required TEXT missing".
+        const std::string message = mismatch.what();
+        *error = message.substr(0, message.find(':')) + " needs a value";
+        return false;
+    } catch (const CLI::ParseError& other) {
+        *error = other.what();
+        return false;
+    } catch (const UsageError& refused) {
+        *error = refused.what();
+        return false;
+    }
+    if (!app.remaining().empty()) {
+        const std::string extra = app.remaining().front();
+        *error = (extra.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + extra + "'";
+        return false;
     }
 
     if (options->outPath.empty()) {
@@ -175,17 +191,15 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
         *error = "no area given: name at least the main program, --main FILE@ADDR";
         return false;
     }
-    const std::pair<const char*, std::optional<PackageArea>*> areas[] = {
-        {"--main-version", &contents.main}, {"--voice-version", &contents.voice}, {"--map-version", &contents.map}};
-    for (const auto& [option, area] : areas) {
-        auto version = versions.find(option);
-        if (version == versions.end())
+    std::optional<PackageArea>* const areas[3] = {&contents.main, &contents.voice, &contents.map};
+    for (int i = 0; i < 3; ++i) {
+        if (!versions[i])
             continue;
-        if (!*area) {
-            *error = std::string(option) + " given without its area";
+        if (!*areas[i]) {
+            *error = std::string(versionOptions[i]) + " given without its area";
             return false;
         }
-        (*area)->version = version->second;
+        (*areas[i])->version = *versions[i];
     }
     uint64_t fileLength = kKeyBlockSize + kPackageHeaderSize + PaddedSize(contents.main) + PaddedSize(contents.voice) +
                           PaddedSize(contents.map);

@@ -7,7 +7,7 @@
 #include "package/PackageWriter.h"
 
 struct PackOptions {
-    bool help = false;
+    std::string helpText;  // --help: the help to show; empty: none
     std::string outPath;
     PackageSpec contents;
 };
@@ -15,5 +15,3 @@ struct PackOptions {
 // Parses the arguments after the program name and reads the area files.
 // Returns false with a message in `error` on bad input.
 bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options, std::string* error);
-
-extern const char kPackUsage[];

@@ -27,8 +27,8 @@ int Run(int argc, char** argv)
         std::fprintf(stderr, "kt7-pack: %s; see kt7-pack --help\n", error.c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(kPackUsage, stdout);
+    if (!options.helpText.empty()) {
+        std::fputs(options.helpText.c_str(), stdout);
         return 0;
     }
     if (const std::optional<std::string> problem = AreaPlacementProblem(options.contents)) {

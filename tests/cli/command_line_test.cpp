@@ -1,0 +1,96 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "cli/Options.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::optional<CliOptions> Parse(std::vector<std::string> args, std::string* error)
+{
+    args.insert(args.begin(), "kt7-flash");
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    return ParseCliOptions(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+// The spellings scripts use: --name VALUE and --name=VALUE, repeated
+// options each taken once, -v on either side of the verb, the package
+// argument among the options.
+TEST(CommandLine, TakesEverySpelling)
+{
+    const std::string sha(64, 'A');
+    std::string error;
+    const std::optional<CliOptions> update =
+        Parse({"-v", "update", "--device=sim-1", "/media/u/KT7_Down.dat", "--device", "sim-0", "--device", "sim-1", "--retry=3",
+               "--watch", "--expect-sha256", sha, "--expect-sha256=" + sha, "--station", "bench 1"},
+              &error);
+    ASSERT_TRUE(update) << error;
+    EXPECT_EQ(update->verb, "update");
+    EXPECT_TRUE(update->verbose);
+    EXPECT_EQ(update->file, "/media/u/KT7_Down.dat") << "a path, also on Windows";
+    EXPECT_EQ(update->devices, (std::vector<std::string>{"sim-1", "sim-0"}));
+    EXPECT_EQ(update->expectedSha256, std::vector<std::string>{std::string(64, 'a')});
+    EXPECT_EQ(update->retry, 3);
+    EXPECT_TRUE(update->parallel) << "--watch updates as --parallel does";
+    EXPECT_EQ(update->station, "bench 1");
+
+    const std::optional<CliOptions> records = Parse({"records", "--since=today", "--csv", "-v"}, &error);
+    ASSERT_TRUE(records) << error;
+    EXPECT_EQ(records->since, "today");
+    EXPECT_TRUE(records->csv);
+    EXPECT_TRUE(records->verbose);
+}
+
+// A bad command line is one line naming the problem and the help to read,
+// exit code 64, and nothing on standard output.
+TEST(CommandLine, RefusalsAreOneLinePointingAtTheHelp)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{}, "kt7-flash: no verb given; see 'kt7-flash --help'\n"},
+        {{"flash"}, "kt7-flash: unknown verb flash; see 'kt7-flash --help'\n"},
+        {{"list", "--paralel"}, "kt7-flash: unknown option --paralel; see 'kt7-flash list --help'\n"},
+        {{"info", "--parallel"}, "kt7-flash: --parallel goes with update; see 'kt7-flash info --help'\n"},
+        {{"list", "--records=f"}, "kt7-flash: --records goes with update and records; see 'kt7-flash list --help'\n"},
+        {{"update", "--station"}, "kt7-flash: --station needs a name; see 'kt7-flash update --help'\n"},
+        {{"update", "--retry", "x"},
+         "kt7-flash: --retry takes a count from 0 to 9, not 'x'; see 'kt7-flash update --help'\n"},
+        {{"records", "file"}, "kt7-flash: unexpected argument file; see 'kt7-flash records --help'\n"},
+        {{"update", "--watch", "--json"}, "kt7-flash: --watch does not go with --json; see 'kt7-flash update --help'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const CliRun run = RunCli(c.args, "devices=1", testing::TempDir() + "command-line-state");
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_EQ(run.err, c.says);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A verb's help names its own options, not those of the other verbs.
+TEST(CommandLine, EachVerbsHelpShowsItsOwnOptions)
+{
+    const CliRun list = RunCli({"list", "--help"}, "devices=0", testing::TempDir() + "command-line-state");
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_THAT(list.out, HasSubstr("Usage: kt7-flash list [OPTIONS]\n"));
+    EXPECT_THAT(list.out, HasSubstr("  --json "));
+    EXPECT_THAT(list.out, Not(HasSubstr("--parallel")));
+    EXPECT_THAT(list.out, Not(HasSubstr("FILE|DIR")));
+    const CliRun update = RunCli({"update", "-h"}, "devices=0", testing::TempDir() + "command-line-state");
+    EXPECT_THAT(update.out, HasSubstr("Usage: kt7-flash update [OPTIONS] [FILE|DIR]\n"));
+    EXPECT_THAT(update.out, Not(HasSubstr("--csv")));
+}
+
+} // namespace
