@@ -13,8 +13,8 @@
 #   c) a damaged package: its message box, then exit code 1;
 #   d) --verify, with a device that keeps a page of the main program wrong:
 #      the read-back finds it, its message box, then exit code 4;
-#   e) a device written whose flash image cannot be saved (a folder stands
-#      in its place): exit code 74, as the other programs give it.
+#   e) a device written whose trace cannot be saved (a full disk): exit
+#      code 74, as the other programs give it.
 # A picture of the screen at each step goes to tests/desktop/shots/ in the
 # build folder. The package is removed again at the end.
 #   desktop_test.sh BUILD_DIR
@@ -184,9 +184,9 @@ wait_exit $app
 echo "d) --verify: the corrupt page was found, exit code 4"
 
 # --- e) the simulated devices' images cannot be saved ----------------------------
-mkdir -p "$work/e/flash/device0.bin"
+mkdir -p "$work/e"
 cp "$work/made/main.dat" "$work/e/KT7_Down.dat"
-(cd "$work/empty" && KT7_SIMULATE="devices=1;reattach=300;flash=$work/e/flash" \
+(cd "$work/empty" && KT7_SIMULATE="devices=1;reattach=300;trace=/dev/full" \
     exec /usr/bin/kt7-updater "$work/e/KT7_Down.dat") >>"$log" 2>&1 &
 app=$!
 welcome=$(wait_window "$PAGE") || fail "e: no welcome page"
@@ -199,5 +199,5 @@ for _ in $(seq 60); do
 done
 wait_exit $app
 [ "$code" -eq 74 ] || fail "e: exit code $code, expected 74"
-echo "e) images not saved: exit code 74"
+echo "e) the trace not saved: exit code 74"
 echo "pictures: $shots"

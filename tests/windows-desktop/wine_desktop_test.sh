@@ -24,8 +24,8 @@
 #      says that no record was kept;
 #   f) --verify with a device that keeps a page wrong: exit code 4, and a
 #      record of the failure with its message;
-#   g) a device written whose flash image cannot be saved (a folder stands
-#      in its place): the update's own end on the page, then exit code 74,
+#   g) a device written whose flash image cannot be saved (a full disk
+#      under it): the update's own end on the page, then exit code 74,
 #      as the other programs give it.
 # A program that cannot start under Wine may still exit 0: each case first
 # waits for its window.
@@ -309,7 +309,7 @@ case_verify() {
 case_not_saved() {
     local dir welcome warning progress
     dir=$(folder g-not-saved "$made/main.dat")
-    mkdir -p "$dir/flash/device0.bin"
+    ln -s /dev/full "$dir/flash/device0.bin.tmp"
     start "$dir" "devices=1;reattach=300;flash=$(windows_path "$dir/flash")"
     welcome=$(wait_window "$PAGE") || fail "g: no welcome page"
     past_warning g "$welcome"
