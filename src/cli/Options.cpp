@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "texts/UserTexts.h"
 
@@ -284,8 +285,34 @@ std::optional<std::string> CombinationError(const CliOptions& options)
 std::string UnexpectedArgument(const std::string& argument, bool afterVerb)
 {
     if (argument.starts_with("-"))
-        return "unknown option " + argument + (afterVerb ? "" : " (a verb's options follow the verb)");
+        return "unknown option " + argument;
     return (afterVerb ? "unexpected argument " : "unknown verb ") + argument;
+}
+
+// Options given before the verb (kt7-flash --parallel update) have always
+// been taken: the verb is moved in front of them, so that the verb's own
+// declarations read them. A value that follows an option needing one is not
+// a verb; -h or --help before the verb asks for the program's help as it is.
+std::vector<char*> VerbFirst(int argc, char** argv, const std::map<std::string, std::string>& valueWords)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string argument = arguments[i];
+        if (argument == "-h" || argument == "--help")
+            break;
+        if (argument.starts_with("-")) {
+            if (valueWords.count(argument) != 0)
+                ++i;
+            continue;
+        }
+        const bool isVerb = std::any_of(std::begin(kVerbs), std::end(kVerbs),
+                                        [&](const VerbHelp& verb) { return argument == verb.name; });
+        if (isVerb)
+            std::rotate(arguments.begin() + 1, arguments.begin() + static_cast<std::ptrdiff_t>(i),
+                        arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        break;
+    }
+    return arguments;
 }
 
 // The option CLI11's message is about: it names the option first ("--device: ...").
@@ -325,7 +352,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
     CLI::App* verb = nullptr;
     std::string refused;
     try {
-        app.parse(argc, argv);
+        std::vector<char*> verbFirst = VerbFirst(argc, argv, valueWords);
+        app.parse(static_cast<int>(verbFirst.size()), verbFirst.data());
         verb = app.get_subcommands().front();
         options.verb = verb->get_name();
         options.parallel = options.parallel || options.watch;

@@ -48,6 +48,17 @@ TEST(CommandLine, TakesEverySpelling)
     EXPECT_EQ(records->since, "today");
     EXPECT_TRUE(records->csv);
     EXPECT_TRUE(records->verbose);
+
+    // Options before the verb, as the command line has always taken them;
+    // a value that names a verb stays the option's.
+    const std::optional<CliOptions> before =
+        Parse({"--parallel", "--station", "update", "--device=sim-0", "update", "/media/u/KT7_Down.dat"}, &error);
+    ASSERT_TRUE(before) << error;
+    EXPECT_EQ(before->verb, "update");
+    EXPECT_TRUE(before->parallel);
+    EXPECT_EQ(before->station, "update");
+    EXPECT_EQ(before->devices, std::vector<std::string>{"sim-0"});
+    EXPECT_EQ(before->file, "/media/u/KT7_Down.dat");
 }
 
 // A bad command line is one line naming the problem and the help to read,
