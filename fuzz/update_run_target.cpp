@@ -252,9 +252,9 @@ int FuzzUpdateRun(const uint8_t* data, size_t size)
         if (setup.badBootPage)
             backend.Firmware(setup.faultDevice % backend.DeviceCount())
                 .SetBadPage(setup.faultAfter % kBootloaderImagePages, setup.badBootPageTwice ? 2 : 1);
-        const int refreshed = UpdateBootloader(devices, image.Path() + kBootloaderImageName);
+        const bool refreshed = UpdateBootloader(devices, image.Path() + kBootloaderImageName).HasValue();
         if (healthy)
-            FUZZ_CHECK(refreshed == (setup.badBootPage && setup.badBootPageTwice ? 0 : 1),
+            FUZZ_CHECK(refreshed == !(setup.badBootPage && setup.badBootPageTwice),
                        "the refresh's outcome does not follow from the stored boot loader");
         if (!refreshed) {
             // The front end stops here: no reset, no update.
@@ -272,11 +272,11 @@ int FuzzUpdateRun(const uint8_t* data, size_t size)
     QuietPage page(prompter);
     UpdateJob job(devices, std::move(package));
     const std::weak_ptr<const LoadedPackage> given = job.package;
-    FUZZ_CHECK(UpdateThreadProc(&page, job) == 1, "the worker's routine returns 1");
+    UpdateThreadProc(&page, job);
     FUZZ_CHECK(job.progress.m_bDone == 1, "the run ended without raising the done flag");
     FUZZ_CHECK(clock.NowMs() - kStartMs < kMaxRunMs, "the run took unbounded time");
     FUZZ_CHECK(given.expired(), "the run kept the package buffers");
-    FUZZ_CHECK(job.progress.m_outcome.load() == UpdateOutcome::Success || job.progress.m_failureMessage.empty() ||
+    FUZZ_CHECK(job.progress.m_outcome.load() == UpdateOutcome::Success || !job.failure || job.failure->message.empty() ||
                    !prompter.Messages().empty(),
                "the run ended with a message it never showed");
 

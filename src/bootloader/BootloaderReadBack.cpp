@@ -13,8 +13,10 @@ ReadBackResult ReadBackBootloader(DeviceSet& devices, const uint8_t* image, uint
     ReadBackResult result;
     CHidCmd cmd(devices);
     const int count = cmd.OpenDevice();
-    if (!devices.HoldsCount(count, operation))
+    if (auto wrong = devices.CountMismatch(count, operation)) {
+        result.failure = std::move(wrong);
         return result;
+    }
     for (int device = 0; device < count; ++device) {
         result.device = device;
         const PageComparison read = ReadBackPages(cmd, device, image, 0, pageCount);
@@ -22,14 +24,18 @@ ReadBackResult ReadBackBootloader(DeviceSet& devices, const uint8_t* image, uint
         if (!read.matches) {
             if (read.answered) {
                 result.page = read.offset / kPageSize;
-                devices.RecordFailure(DeviceFailure{operation, device, cmd.Location(device), FailureCause::Differs,
-                                                    "differs from the image at page " + std::to_string(result.page)});
+                result.failure = devices.Failed(DeviceFailure{operation, device, cmd.Location(device),
+                                                              FailureCause::Differs,
+                                                              "differs from the image at page " +
+                                                                  std::to_string(result.page)});
             } else if (!read.sent) {
-                devices.RecordTransferFailure(cmd, device, operation, "the read command", false, kTransferTimeoutMs);
+                result.failure =
+                    devices.TransferFailed(cmd, device, operation, "the read command", false, kTransferTimeoutMs);
             } else {
-                devices.RecordTransferFailure(cmd, device, operation,
-                                              "the read from page " + std::to_string(read.offset / kPageSize), true,
-                                              kTransferTimeoutMs);
+                result.failure = devices.TransferFailed(cmd, device, operation,
+                                                        "the read from page " +
+                                                            std::to_string(read.offset / kPageSize),
+                                                        true, kTransferTimeoutMs);
             }
             return result;
         }

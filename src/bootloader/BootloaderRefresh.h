@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "hid/Expected.h"
+
 class DeviceSet;
 
 inline constexpr char kBootloaderImageName[] = "Smpl_HIDTransfer.bin";
@@ -19,19 +21,18 @@ inline constexpr uint64_t kMaxBootloaderImageLength = 0x8000;
 inline constexpr uint32_t kProbePauseMs = 300;
 inline constexpr uint32_t kProbeReadTimeoutMs = 1500;
 
-// 1 when the update may go on (the boot loader is recent, or has just been
-// rewritten from the file at `imagePath`), 0 when it may not: no device, a
+// Done when the update may go on: the boot loader is recent, or has just
+// been rewritten from the file at `imagePath`. Else the failure: no device, a
 // device that did not answer, no recognised version answer, or a rewrite
-// that failed; `devices` then holds where it failed. `beforeRewrite`, when
-// given, is called once just before a boot loader is rewritten.
-int UpdateBootloader(DeviceSet& devices, const std::string& imagePath,
-                     const std::function<void()>& beforeRewrite = {});
+// that failed. `beforeRewrite`, when given, is called once just before a
+// boot loader is rewritten.
+Expected<void> UpdateBootloader(DeviceSet& devices, const std::string& imagePath,
+                                const std::function<void()>& beforeRewrite = {});
 
 // Erases the first sectors of every device, writes the image file at
 // `imagePath` from page 0 and reads it back from every device; when a device
 // holds something else, erases and writes once more and reads back again.
-// Returns the byte count written (pages x 256); 0 when the file can't be
-// opened or read; -1 when the image is empty or too long, the buffer can't be
-// allocated, the erase or the write fails, or the second read-back still
-// differs.
-int WriteBootloaderImage(DeviceSet& devices, const std::string& imagePath);
+// Fails when the file can't be opened or read, is empty or too long, the
+// buffer can't be allocated, the erase or the write fails, or the second
+// read-back still differs.
+Expected<void> WriteBootloaderImage(DeviceSet& devices, const std::string& imagePath);

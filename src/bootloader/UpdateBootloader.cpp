@@ -9,7 +9,7 @@
 
 namespace {
 
-bool ProbeDevices(DeviceSet& devices)
+Expected<void> ProbeDevices(DeviceSet& devices)
 {
     const char operation[] = "probe before the boot-loader check";
     CommandPacket packet;
@@ -21,16 +21,15 @@ bool ProbeDevices(DeviceSet& devices)
     int count = io.OpenDevice(kDeviceVendorId, kDeviceProductId);
     if (count == 0)
         DiagPrintf(devices.Log(), "Can't Open HID Device\n");
-    if (!devices.HoldsCount(count, operation))
-        return false;
+    if (auto wrong = devices.CountMismatch(count, operation))
+        return *wrong;
     uint8_t report[kReportSize];
     for (int device = 0; device < count; ++device) {
         DiagPrintf(devices.Log(), "USB HID Device VID[%04x] PID[%04x] Open Success.\n", kDeviceVendorId,
                    kDeviceProductId);
         if (!WriteCommandReport(io, report, packet, device, kTransferTimeoutMs)) {
             DiagPrintf(devices.Log(), "ERROR: Write HID_CMD_READ failed!\n");
-            devices.RecordTransferFailure(io, device, operation, "the read command", false, kTransferTimeoutMs);
-            return false;
+            return devices.TransferFailed(io, device, operation, "the read command", false, kTransferTimeoutMs);
         }
         devices.GetClock().Sleep(kProbePauseMs);
         // Only the first report of the page is read; closing drops the rest.
@@ -38,45 +37,43 @@ bool ProbeDevices(DeviceSet& devices)
         if (!io.ReadReport(report, kReportSize, &transferred, kProbeReadTimeoutMs, device) ||
             PayloadCount(transferred) == 0) {
             DiagPrintf(devices.Log(), "ERROR: Read Buffer failed!\n");
-            devices.RecordTransferFailure(io, device, operation, "the read", true, kProbeReadTimeoutMs);
-            return false;
+            return devices.TransferFailed(io, device, operation, "the read", true, kProbeReadTimeoutMs);
         }
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
-int UpdateBootloader(DeviceSet& devices, const std::string& imagePath, const std::function<void()>& beforeRewrite)
+Expected<void> UpdateBootloader(DeviceSet& devices, const std::string& imagePath,
+                                const std::function<void()>& beforeRewrite)
 {
-    if (!ProbeDevices(devices))
-        return 0;
+    if (auto probed = ProbeDevices(devices); !probed)
+        return probed;
 
     DiagPrintf(devices.Log(), " >> NUC501  Update Bootloader <<\n");
     DiagPrintf(devices.Log(), "\n\n");
 
-    int verdict = kBootloaderVerdictUnknown;
-    int answered = devices.CheckBootloaderVersion(&verdict);
-    switch (verdict) {
-    case kBootloaderVerdictTooOld:
+    const Expected<BootloaderVerdict> verdict = devices.CheckBootloaderVersion();
+    if (!verdict)
+        return verdict.Failure();
+    switch (*verdict) {
+    case BootloaderVerdict::TooOld:
         // A rewrite that failed may have left a half-written boot loader:
         // programming the areas on top of it would only make things worse.
         if (beforeRewrite)
             beforeRewrite();
         DiagPrintf(devices.Log(), "Boot loader too old: rewriting it from %s\n", imagePath.c_str());
-        if (WriteBootloaderImage(devices, imagePath) > 0) {
-            DiagPrintf(devices.Log(), "Update bootloader successful!\n");
-            return 1;
-        }
-        return 0;
-    case kBootloaderVerdictCurrent:
-        return 1;
-    default:
-        if (answered != 0) {
-            DiagPrintf(devices.Log(), "**ERROR:Could not update in bootloader **\n");
-            devices.RecordFailure(DeviceFailure{"boot-loader version query", -1, "", FailureCause::Unrecognised,
-                                                "no device gave a version answer the updater understands"});
-        }
-        return 0;
+        if (auto written = WriteBootloaderImage(devices, imagePath); !written)
+            return written;
+        DiagPrintf(devices.Log(), "Update bootloader successful!\n");
+        return {};
+    case BootloaderVerdict::Current:
+        return {};
+    case BootloaderVerdict::Unknown:
+        break;
     }
+    DiagPrintf(devices.Log(), "**ERROR:Could not update in bootloader **\n");
+    return devices.Failed(DeviceFailure{"boot-loader version query", -1, "", FailureCause::Unrecognised,
+                                        "no device gave a version answer the updater understands"});
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/AreaValues.h"
-#include "texts/UserTexts.h"
 #include "engine/PageVerifier.h"
 #include "engine/PageWriter.h"
 #include "engine/ProgressPage.h"
@@ -25,12 +24,11 @@ constexpr uint32_t kWriteMsPerStep = 32;
 constexpr uint32_t kEraseMsPerSector = 34;
 constexpr uint16_t kAbsentSector = 0xFFFF;
 
-// Shows the failure's message at once and keeps it as the run's.
-int Fail(const DeviceSet& devices, ProgressState& progress, ProgressPage& page, const std::string& message)
+// Shows the failure's message at once; it goes up as the run's.
+RunFailure Fail(ProgressPage& page, const std::string& message, std::optional<DeviceFailure> device = std::nullopt)
 {
-    progress.m_failureMessage = message;
-    page.ShowMessage(message, devices.Failure() ? &*devices.Failure() : nullptr);
-    return -1;
+    page.ShowMessage(message, device ? &*device : nullptr);
+    return RunFailure{message, std::move(device)};
 }
 
 uint32_t DeviceCount(const DeviceSet& devices)
@@ -70,8 +68,8 @@ std::string AreaName(int number)
     return number >= 1 && number <= 3 ? area + " (" + kNames[number - 1] + ")" : area;
 }
 
-int ProgramArea(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const AreaLayout& area,
-                const uint8_t* data)
+RunStatus ProgramArea(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const AreaLayout& area,
+                      const uint8_t* data)
 {
     EnterPhase(progress, page, PhaseOf(area));
     DiagPrintf(devices.Log(), "Programming %s: sectors %u-%u, pages %u-%u\n", AreaName(area.number).c_str(),
@@ -83,25 +81,29 @@ int ProgramArea(DeviceSet& devices, ProgressState& progress, ProgressPage& page,
     SetStatusText(progress, page, std::string(kStatusPrefix) + EraseEstimateText(remainMs), remainMs);
     PostProgressUpdate(progress, page, remainMs);
 
-    if (devices.EraseSectors(area.firstSector, area.sectorCount) == 0)
-        return Fail(devices, progress, page, AreaEraseFailedMessage(area.number));
+    if (auto erased = devices.EraseSectors(area.firstSector, area.sectorCount); !erased)
+        return Fail(page, AreaEraseFailedMessage(area.number), erased.Failure());
 
     const uint64_t eraseMs = uint64_t(area.sectorCount) * DeviceCount(devices) * kEraseMsPerSector;
     progress.m_nRemainMs =
         progress.m_nRemainMs < eraseMs ? 0 : static_cast<uint32_t>(progress.m_nRemainMs - eraseMs);
 
-    if (WritePagesWithProgress(devices, progress, page, data, area.firstPage, area.pageCount) == 0)
-        return Fail(devices, progress, page, AreaWriteFailedMessage(area.number));
-    if (progress.m_verify &&
-        !VerifyPagesWithProgress(devices, progress, page, data, area.firstPage, area.pageCount, AreaName(area.number)))
-        return Fail(devices, progress, page, AreaWriteFailedMessage(area.number));
-    return 0;
+    if (auto written = WritePagesWithProgress(devices, progress, page, data, area.firstPage, area.pageCount);
+        !written)
+        return Fail(page, AreaWriteFailedMessage(area.number), written.Failure());
+    if (!progress.m_verify)
+        return {};
+    if (auto same = VerifyPagesWithProgress(devices, progress, page, data, area.firstPage, area.pageCount,
+                                            AreaName(area.number));
+        !same)
+        return Fail(page, AreaWriteFailedMessage(area.number), same.Failure());
+    return {};
 }
 
 }  // namespace
 
-int ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState& progress, ProgressPage& page,
-                 uint32_t areaLengths[3], uint32_t areaSums[3])
+RunStatus ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState& progress, ProgressPage& page,
+                       uint32_t areaLengths[3], uint32_t areaSums[3])
 {
     progress.m_progressCount = 0;
     progress.m_progressTotal = 0;
@@ -109,14 +111,14 @@ int ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState
     const std::string failure = CheckPackage(package.data.get(), package.length, package.header);
     if (!failure.empty()) {
         DiagPrintf(devices.Log(), "ERROR: the package fails its checks: %s\n", failure.c_str());
-        return Fail(devices, progress, page, failure);
+        return Fail(page, failure);
     }
 
     const PackageHeader& header = package.header;
     const PackageLayout layout = LayoutOf(header);
     if (layout.map.present && !MapImageHoldsItsPages(package, layout.map)) {
         DiagPrintf(devices.Log(), "ERROR: the map image is smaller than the map's pages\n");
-        return Fail(devices, progress, page, kMsgMapSizeBad);
+        return Fail(page, kMsgMapSizeBad);
     }
 
     const uint32_t dataSteps = (package.length - kPackageHeaderSize) / kStepBytes;
@@ -138,20 +140,24 @@ int ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState
         progress.m_progressTotal *= 2;
 
     EnterPhase(progress, page, UpdatePhase::AreaTable);
-    if (devices.WriteAreaInfo(StartSector(layout.main), StartSector(layout.voice), StartSector(layout.map)) != 0)
-        return -1;
+    // Its failure has no message of its own: the status line says the update failed.
+    if (auto told = devices.WriteAreaInfo(StartSector(layout.main), StartSector(layout.voice), StartSector(layout.map));
+        !told)
+        return RunFailure{"", told.Failure()};
 
     progress.m_basePercent = BasePercent(layout);
     // The measured estimate counts from here: the erases and writes to come.
     progress.m_programStartTick = devices.GetClock().TickCount();
     progress.m_programStarted = true;
 
-    if (layout.map.present && ProgramArea(devices, progress, page, layout.map, package.mapImage.get()) != 0)
-        return -1;
-    if (layout.voice.present &&
-        ProgramArea(devices, progress, page, layout.voice, package.data.get() + header.voiceOffset) != 0)
-        return -1;
-    if (ProgramArea(devices, progress, page, layout.main, package.data.get() + header.mainOffset) != 0)
-        return -1;
-    return 0;
+    if (layout.map.present) {
+        if (auto map = ProgramArea(devices, progress, page, layout.map, package.mapImage.get()); !map)
+            return map;
+    }
+    if (layout.voice.present) {
+        if (auto voice = ProgramArea(devices, progress, page, layout.voice, package.data.get() + header.voiceOffset);
+            !voice)
+            return voice;
+    }
+    return ProgramArea(devices, progress, page, layout.main, package.data.get() + header.mainOffset);
 }

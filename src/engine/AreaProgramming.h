@@ -4,14 +4,16 @@
 
 #include <cstdint>
 
+#include "engine/RunFailure.h"
+
 class DeviceSet;
 class ProgressPage;
 struct LoadedPackage;
 struct ProgressState;
 
-// 0 on success, -1 on failure (already shown on `page`, except a failed
-// area table; the set holds a device's failure). Fills areaLengths/areaSums
-// (main, voice, map) for the blocks written afterwards; the caller sets
-// every word to 0xFFFFFFFF first.
-int ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState& progress, ProgressPage& page,
+// Done, or the failure that stopped it (its message already shown on
+// `page`; a failed area table has none). Fills areaLengths/areaSums (main,
+// voice, map) for the blocks written afterwards; the caller sets every word
+// to 0xFFFFFFFF first.
+RunStatus ProgramAreas(DeviceSet& devices, const LoadedPackage& package, ProgressState& progress, ProgressPage& page,
                  uint32_t areaLengths[3], uint32_t areaSums[3]);

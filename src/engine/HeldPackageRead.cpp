@@ -13,44 +13,43 @@
 
 namespace {
 
-// One page of the device, or the failure recorded in `devices`.
-bool ReadOnePage(DeviceSet& devices, CHidCmd& cmd, uint32_t page, const std::string& what, uint8_t out[kPageSize])
+// One page of the device into `out`, or why it could not be read.
+Expected<void> ReadOnePage(const DeviceSet& devices, CHidCmd& cmd, uint32_t page, const std::string& what,
+                           uint8_t out[kPageSize])
 {
     const std::string operation = "read of " + what + " (page " + std::to_string(page) + ")";
     const PageComparison read = ReadPages(cmd, 0, page, 1, out);
     if (read.matches)
-        return true;
+        return {};
     if (!read.sent)
-        devices.RecordTransferFailure(cmd, 0, operation, "the read command", false, kTransferTimeoutMs);
-    else
-        devices.RecordTransferFailure(cmd, 0, operation, "the read of page " + std::to_string(page), true,
-                                      kTransferTimeoutMs);
-    return false;
+        return devices.TransferFailed(cmd, 0, operation, "the read command", false, kTransferTimeoutMs);
+    return devices.TransferFailed(cmd, 0, operation, "the read of page " + std::to_string(page), true,
+                                  kTransferTimeoutMs);
 }
 
-// Whether the device's page `page` is the 256 bytes at `expected`; nullopt
-// when it could not be read.
-std::optional<bool> PageIs(DeviceSet& devices, CHidCmd& cmd, uint32_t page, const std::string& what,
-                           const uint8_t* expected)
+// Whether the device's page `page` is the 256 bytes at `expected`.
+Expected<bool> PageIs(const DeviceSet& devices, CHidCmd& cmd, uint32_t page, const std::string& what,
+                      const uint8_t* expected)
 {
     uint8_t got[kPageSize];
-    if (!ReadOnePage(devices, cmd, page, what, got))
-        return std::nullopt;
+    if (auto read = ReadOnePage(devices, cmd, page, what, got); !read)
+        return read.Failure();
     return std::equal(got, got + kPageSize, expected);
 }
 
 // The area's first and last page (`sent` holds its pages as the update sends
 // them); the map's first page is skipped, being the device's own block.
-std::optional<bool> AreaEndsAre(DeviceSet& devices, CHidCmd& cmd, const AreaLayout& area, const uint8_t* sent,
-                                const char* name)
+Expected<bool> AreaEndsAre(const DeviceSet& devices, CHidCmd& cmd, const AreaLayout& area, const uint8_t* sent,
+                           const char* name)
 {
     const uint32_t last = area.pageCount - 1;
     const bool checkFirst = area.number != 1 && last > 0;
-    const std::optional<bool> first =
-        checkFirst ? PageIs(devices, cmd, area.firstPage, std::string("the first page of the ") + name, sent)
-                   : std::optional(true);
-    if (!first || !*first)
-        return first;
+    if (checkFirst) {
+        const Expected<bool> first =
+            PageIs(devices, cmd, area.firstPage, std::string("the first page of the ") + name, sent);
+        if (!first || !*first)
+            return first;
+    }
     return PageIs(devices, cmd, area.firstPage + last, std::string("the last page of the ") + name,
                   sent + uint64_t(last) * kPageSize);
 }
@@ -60,17 +59,13 @@ std::optional<bool> AreaEndsAre(DeviceSet& devices, CHidCmd& cmd, const AreaLayo
 HeldPackageRead ReadHeldPackage(DeviceSet& devices, const LoadedPackage& package)
 {
     HeldPackageRead result;
-    devices.ClearFailure();
     // A device gone since it was listed is then named in the failure.
     devices.RememberDevices();
     CHidCmd cmd(devices);
     const int attached = cmd.OpenDevice();
     if (attached != 1) {
-        if (attached == 0)
-            devices.RecordNoDevice("read of the control blocks");
-        else
-            devices.RecordCountChange(attached, "read of the control blocks");
-        result.failure = devices.Failure();
+        result.failure = attached == 0 ? devices.NoDevice("read of the control blocks")
+                                       : devices.CountChanged(attached, "read of the control blocks");
         return result;
     }
 
@@ -80,12 +75,14 @@ HeldPackageRead ReadHeldPackage(DeviceSet& devices, const LoadedPackage& package
     deviceRandomBlock.fill(0xFF);
     const PackageHeader& header = package.header;
     const PackageLayout layout = LayoutOf(header);
-    const bool read = ReadOnePage(devices, cmd, kCheckCodePage, "the check-code block", checkCode) &&
-                      ReadOnePage(devices, cmd, kDescriptorPage, "the program descriptor block", descriptor) &&
-                      (!layout.map.present || ReadOnePage(devices, cmd, layout.map.firstPage,
-                                                          "the first page of the map area", deviceRandomBlock.data()));
+    Expected<void> read = ReadOnePage(devices, cmd, kCheckCodePage, "the check-code block", checkCode);
+    if (read)
+        read = ReadOnePage(devices, cmd, kDescriptorPage, "the program descriptor block", descriptor);
+    if (read && layout.map.present)
+        read = ReadOnePage(devices, cmd, layout.map.firstPage, "the first page of the map area",
+                           deviceRandomBlock.data());
     if (!read) {
-        result.failure = devices.Failure();
+        result.failure = read.Failure();
         return result;
     }
     uint32_t lengths[3];
@@ -111,11 +108,10 @@ HeldPackageRead ReadHeldPackage(DeviceSet& devices, const LoadedPackage& package
         if (!areas[i].area.present)
             continue;
         const uint8_t* sent = areas[i].area.number == 1 ? mapImage.data() : package.data.get() + areas[i].offset;
-        const std::optional<bool> ends =
-            sent ? AreaEndsAre(devices, cmd, areas[i].area, sent, areas[i].name) : std::optional(false);
+        const Expected<bool> ends = sent ? AreaEndsAre(devices, cmd, areas[i].area, sent, areas[i].name) : false;
         if (!ends) {
             result.reading.reset();
-            result.failure = devices.Failure();
+            result.failure = ends.Failure();
             return result;
         }
         agree[i] = *ends;

@@ -27,6 +27,6 @@ struct HeldPackageRead {
 };
 
 // Reads from the one device `devices` sees, under the set's command set, and
-// compares what it holds with `package`. A failure is recorded in the set as
-// well (its log line names the device, the page and why).
+// compares what it holds with `package`. A failure's log line names the
+// device, the page and why.
 HeldPackageRead ReadHeldPackage(DeviceSet& devices, const LoadedPackage& package);

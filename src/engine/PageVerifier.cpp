@@ -27,14 +27,15 @@ void TakeStatusStep(ProgressState& progress, ProgressPage& page, uint32_t bytesA
 
 }  // namespace
 
-bool VerifyPagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const uint8_t* data,
-                             uint32_t firstPage, uint32_t pageCount, const std::string& what)
+Expected<void> VerifyPagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page,
+                                       const uint8_t* data, uint32_t firstPage, uint32_t pageCount,
+                                       const std::string& what)
 {
     const std::string operation = "read-back of " + what;
     CHidCmd cmd(devices);
     const int attached = cmd.OpenDevice();
-    if (!devices.HoldsCount(attached, operation))
-        return false;
+    if (auto wrong = devices.CountMismatch(attached, operation))
+        return *wrong;
     const uint32_t length = pageCount * kPageSize;
     for (int device = 0; device < attached; ++device) {
         // The steps fall where the writer's fall: before each kilobyte.
@@ -55,24 +56,21 @@ bool VerifyPagesWithProgress(DeviceSet& devices, ProgressState& progress, Progre
             continue;
         const std::string where = "page " + std::to_string(firstPage + read.offset / kPageSize) + ", byte " +
                                   std::to_string(read.offset % kPageSize);
-        if (read.answered) {
-            devices.RecordFailure(DeviceFailure{operation, device, cmd.Location(device), FailureCause::Differs,
-                                                "differs at " + where});
-        } else if (!read.sent) {
-            devices.RecordTransferFailure(cmd, device, operation, "the read command", false, kTransferTimeoutMs);
-        } else {
-            DeviceFailure failure = devices.DescribeTransferFailure(cmd.Io(), device, operation,
-                                                                    "the read from " + where, true, kTransferTimeoutMs);
-            // The device gave part of the pages, then nothing more.
-            if (failure.cause == FailureCause::NoAnswer && read.offset > 0) {
-                failure.cause = FailureCause::ShortAnswer;
-                failure.detail = "answered " + std::to_string(read.offset) + " of " + std::to_string(length) +
-                                 " bytes, then nothing from " + where + " on within " +
-                                 std::to_string(kTransferTimeoutMs) + " ms";
-            }
-            devices.RecordFailure(std::move(failure));
+        if (read.answered)
+            return devices.Failed(
+                DeviceFailure{operation, device, cmd.Location(device), FailureCause::Differs, "differs at " + where});
+        if (!read.sent)
+            return devices.TransferFailed(cmd, device, operation, "the read command", false, kTransferTimeoutMs);
+        DeviceFailure failure = devices.DescribeTransferFailure(cmd.Io(), device, operation, "the read from " + where,
+                                                                true, kTransferTimeoutMs);
+        // The device gave part of the pages, then nothing more.
+        if (failure.cause == FailureCause::NoAnswer && read.offset > 0) {
+            failure.cause = FailureCause::ShortAnswer;
+            failure.detail = "answered " + std::to_string(read.offset) + " of " + std::to_string(length) +
+                             " bytes, then nothing from " + where + " on within " + std::to_string(kTransferTimeoutMs) +
+                             " ms";
         }
-        return false;
+        return devices.Failed(std::move(failure));
     }
-    return true;
+    return {};
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hid/Expected.h"
+
 class DeviceSet;
 class ProgressPage;
 struct ProgressState;
@@ -13,10 +15,11 @@ struct ProgressState;
 // frame of the device's interrupt endpoint.
 inline constexpr uint32_t kReadMsPerStep = 16;
 
-// True when every device of `devices` holds the `pageCount` pages from
-// `firstPage` as in `data`. False when no device or another device count
+// Done when every device of `devices` holds the `pageCount` pages from
+// `firstPage` as in `data`. Fails when no device or another device count
 // than the set's is attached, or a device differs or does not answer; the
-// set then holds the failure, naming the device, `what` was read and the
-// first page and byte that differ.
-bool VerifyPagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const uint8_t* data,
-                             uint32_t firstPage, uint32_t pageCount, const std::string& what);
+// failure names the device, `what` was read and the first page and byte
+// that differ.
+Expected<void> VerifyPagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page,
+                                       const uint8_t* data, uint32_t firstPage, uint32_t pageCount,
+                                       const std::string& what);

@@ -23,8 +23,8 @@ void TakeStatusStep(ProgressState& progress, ProgressPage& page, uint32_t nowTic
 
 }  // namespace
 
-int WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const uint8_t* data,
-                           uint32_t firstPage, uint32_t pageCount)
+Expected<void> WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page,
+                                      const uint8_t* data, uint32_t firstPage, uint32_t pageCount)
 {
     const std::string operation = "write of " + RangeText("page", firstPage, pageCount);
     CHidCmd cmd(devices);
@@ -32,15 +32,14 @@ int WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, Progress
     // Every device counted after the reset must get every page: one that went
     // away (or a stranger that came) would leave a half-programmed device
     // behind an update reported as a success.
-    if (!devices.HoldsCount(attached, operation))
-        return 0;
+    if (auto wrong = devices.CountMismatch(attached, operation))
+        return *wrong;
 
     const uint32_t end = pageCount * kPageSize;
     uint32_t offset = 0;
     for (int device = 0; device < attached; ++device) {
         if (!cmd.SendCommand(HID_CMD_WRITE, firstPage, pageCount, device, kTransferTimeoutMs)) {
-            devices.RecordTransferFailure(cmd, device, operation, "the write command", false, kTransferTimeoutMs);
-            return 0;
+            return devices.TransferFailed(cmd, device, operation, "the write command", false, kTransferTimeoutMs);
         }
         offset = 0;
         while (offset < end) {
@@ -54,13 +53,15 @@ int WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, Progress
             // carried less than a whole payload.
             uint32_t sent = 0;
             if (!cmd.SendData(data + offset, end - offset, &sent, device, kTransferTimeoutMs)) {
-                devices.RecordTransferFailure(cmd, device, operation,
+                return devices.TransferFailed(cmd, device, operation,
                                               "the data for page " + std::to_string(firstPage + offset / kPageSize),
                                               false, kTransferTimeoutMs);
-                return 0;
             }
             offset += std::min(sent, end - offset);
         }
     }
-    return static_cast<int>(offset);
+    // Nothing written counts as a failed write, as a byte count of 0 always has.
+    if (end == 0)
+        return devices.Failed(DeviceFailure{operation, -1, "", FailureCause::OutsideFlash, "no pages to write"});
+    return {};
 }

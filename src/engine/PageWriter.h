@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "hid/Expected.h"
+
 class DeviceSet;
 class ProgressPage;
 struct ProgressState;
@@ -15,8 +17,7 @@ inline constexpr uint32_t kStatusStepBytes = 16384;
 
 // Sends HID_CMD_WRITE and pageCount * 256 bytes from `data` to each device of
 // `devices` in turn, taking the progress steps of `progress` on `page`.
-// Returns pageCount * 256 on success; 0 when no device or another device
-// count than the set's is attached, a transfer fails, or pageCount is 0
-// (the set then holds the failure).
-int WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page, const uint8_t* data,
-                           uint32_t firstPage, uint32_t pageCount);
+// Fails when no device or another device count than the set's is attached,
+// a transfer fails, or pageCount is 0 (the command still goes out).
+Expected<void> WritePagesWithProgress(DeviceSet& devices, ProgressState& progress, ProgressPage& page,
+                                      const uint8_t* data, uint32_t firstPage, uint32_t pageCount);

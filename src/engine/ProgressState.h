@@ -43,9 +43,6 @@ struct ProgressState {
     // steps taken by then.
     uint32_t m_programStartTick = 0;
     bool m_programStarted = false;
-
-    // The message box a failed run showed (empty when it showed none).
-    std::string m_failureMessage;
 };
 
 // base + (100 - base) * count / total, truncating; 100 when there is nothing

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "engine/ProgressState.h"
-#include "hid/DeviceFailure.h"
+#include "engine/RunFailure.h"
 #include "hid/DeviceSet.h"
 #include "package/PackageParser.h"
 
@@ -23,6 +23,6 @@ struct UpdateJob {
     ProgressState progress;
 
     // Written by the worker before it raises the page's done flag.
-    std::optional<DeviceFailure> failure;  // where a failed run failed, when known
+    std::optional<RunFailure> failure;  // why a failed run stopped
     uint32_t elapsedMs = 0;
 };

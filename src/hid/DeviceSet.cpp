@@ -46,39 +46,34 @@ void DeviceSet::RememberDevices()
         m_remembered.push_back(device.location.empty() ? device.path : device.location);
 }
 
-bool DeviceSet::HoldsCount(int attached, const std::string& operation)
+std::optional<DeviceFailure> DeviceSet::CountMismatch(int attached, const std::string& operation) const
 {
-    if (attached == 0) {
-        RecordNoDevice(operation);
-        return false;
-    }
-    if (attached != m_deviceCount) {
-        RecordCountChange(attached, operation);
-        return false;
-    }
-    return true;
+    if (attached == 0)
+        return NoDevice(operation);
+    if (attached != m_deviceCount)
+        return CountChanged(attached, operation);
+    return std::nullopt;
 }
 
-void DeviceSet::RecordFailure(DeviceFailure failure)
+DeviceFailure DeviceSet::Failed(DeviceFailure failure) const
 {
     if (failure.device >= 0)
         failure.device += m_firstNumber;
     m_log.Write(FailureLogLine(failure));
-    m_failure = std::move(failure);
+    return failure;
 }
 
-void DeviceSet::RecordTransferFailure(const CHidIO& io, int device, const std::string& operation,
-                                      const std::string& step, bool read, uint32_t timeoutMs)
+DeviceFailure DeviceSet::TransferFailed(const CHidIO& io, int device, const std::string& operation,
+                                        const std::string& step, bool read, uint32_t timeoutMs) const
 {
-    RecordFailure(DescribeTransferFailure(io, device, operation, step, read, timeoutMs));
+    return Failed(DescribeTransferFailure(io, device, operation, step, read, timeoutMs));
 }
 
-void DeviceSet::RecordTransferFailure(const CHidCmd& cmd, int device, const std::string& operation,
-                                      const std::string& step, bool read, uint32_t timeoutMs)
+DeviceFailure DeviceSet::TransferFailed(const CHidCmd& cmd, int device, const std::string& operation,
+                                        const std::string& step, bool read, uint32_t timeoutMs) const
 {
-    RecordTransferFailure(cmd.Io(), device, operation, step, read, timeoutMs);
+    return TransferFailed(cmd.Io(), device, operation, step, read, timeoutMs);
 }
-
 DeviceFailure DeviceSet::DescribeTransferFailure(const CHidIO& io, int device, const std::string& operation,
                                                  const std::string& step, bool read, uint32_t timeoutMs) const
 {
@@ -114,7 +109,7 @@ DeviceFailure DeviceSet::DescribeTransferFailure(const CHidIO& io, int device, c
     return failure;
 }
 
-void DeviceSet::RecordCountChange(int attached, const std::string& operation)
+DeviceFailure DeviceSet::CountChanged(int attached, const std::string& operation) const
 {
     DeviceFailure failure{operation, -1, "", FailureCause::DevicesChanged,
                           std::to_string(attached) + (attached == 1 ? " device" : " devices") + " attached, " +
@@ -133,15 +128,13 @@ void DeviceSet::RecordCountChange(int attached, const std::string& operation)
             break;
         }
     }
-    RecordFailure(std::move(failure));
+    return Failed(std::move(failure));
 }
 
-void DeviceSet::RecordNoDevice(const std::string& operation)
+DeviceFailure DeviceSet::NoDevice(const std::string& operation) const
 {
     // Within a run, no device at all means the ones it counted have gone.
-    if (!m_remembered.empty()) {
-        RecordCountChange(0, operation);
-        return;
-    }
-    RecordFailure(DeviceFailure{operation, -1, "", FailureCause::NoDevice, "no device attached"});
+    if (!m_remembered.empty())
+        return CountChanged(0, operation);
+    return Failed(DeviceFailure{operation, -1, "", FailureCause::NoDevice, "no device attached"});
 }

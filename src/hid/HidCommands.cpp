@@ -1,6 +1,6 @@
 // The command operations of a device set: each opens every attached device,
 // carries out one command on device 0, 1, ... in turn, stops at the first
-// device that fails, records where and why, and closes them again.
+// device that fails, gives back where and why, and closes them again.
 
 #include <algorithm>
 #include <cstring>
@@ -36,22 +36,22 @@ bool SendDataBytes(CHidCmd& cmd, const uint8_t* data, uint32_t length, int devic
     return true;
 }
 
-// Sends one command with no data to every device; 0 on success or with no
-// device, 1 when a device fails.
-int SendBareCommand(DeviceSet& devices, uint8_t baseCode, uint32_t arg1, uint32_t arg2, const char* operation,
-                    const char* step)
+// Sends one command with no data to every device; done when no device is
+// attached.
+Expected<void> SendBareCommand(DeviceSet& devices, uint8_t baseCode, uint32_t arg1, uint32_t arg2,
+                               const char* operation, const char* step)
 {
     CHidCmd cmd(devices);
     int count = cmd.OpenDevice();
-    if (count > 0 && !devices.HoldsCount(count, operation))
-        return 1;
-    for (int device = 0; device < count; ++device) {
-        if (!cmd.SendCommand(baseCode, arg1, arg2, device, kTransferTimeoutMs)) {
-            devices.RecordTransferFailure(cmd, device, operation, step, false, kTransferTimeoutMs);
-            return 1;
-        }
+    if (count > 0) {
+        if (auto wrong = devices.CountMismatch(count, operation))
+            return *wrong;
     }
-    return 0;
+    for (int device = 0; device < count; ++device) {
+        if (!cmd.SendCommand(baseCode, arg1, arg2, device, kTransferTimeoutMs))
+            return devices.TransferFailed(cmd, device, operation, step, false, kTransferTimeoutMs);
+    }
+    return {};
 }
 
 bool IsSpace(uint8_t c)
@@ -89,14 +89,13 @@ uint32_t EraseHandshakeTimeoutMs(uint32_t sectors)
     return static_cast<uint32_t>(std::min<uint64_t>(bound, std::numeric_limits<uint32_t>::max()));
 }
 
-int DeviceSet::WritePages(const uint8_t* source, uint32_t firstPage, uint32_t pageCount)
+Expected<void> DeviceSet::WritePages(const uint8_t* source, uint32_t firstPage, uint32_t pageCount)
 {
     const std::string operation = "write of " + RangeText("page", firstPage, pageCount);
     // Pages the device does not have would also overflow the byte count.
     if (firstPage >= kPageCount || pageCount > kPageCount - firstPage) {
         DiagPrintf(m_log, "ERROR: Pages %u + %u lie outside the flash!\n", firstPage, pageCount);
-        m_failure = DeviceFailure{operation, -1, "", FailureCause::OutsideFlash, "outside the flash"};
-        return 0;
+        return DeviceFailure{operation, -1, "", FailureCause::OutsideFlash, "outside the flash"};
     }
     const uint32_t length = pageCount * kPageSize;
 
@@ -104,67 +103,61 @@ int DeviceSet::WritePages(const uint8_t* source, uint32_t firstPage, uint32_t pa
     int count = cmd.OpenDevice();
     if (count == 0)
         DiagPrintf(m_log, "Can't Open HID Device\n");
-    if (!HoldsCount(count, operation))
-        return 0;
+    if (auto wrong = CountMismatch(count, operation))
+        return *wrong;
     for (int device = 0; device < count; ++device) {
         PrintOpenSuccess(m_log);
         DiagPrintf(m_log, ">>> Write pages: %d - %d\n", int(firstPage), int(firstPage + pageCount) - 1);
         if (!cmd.SendCommand(HID_CMD_WRITE, firstPage, pageCount, device, kTransferTimeoutMs)) {
             DiagPrintf(m_log, "ERROR: Send write command error!\n");
-            RecordTransferFailure(cmd, device, operation, "the write command", false, kTransferTimeoutMs);
-            return 0;
+            return TransferFailed(cmd, device, operation, "the write command", false, kTransferTimeoutMs);
         }
         uint32_t failedAt = 0;
         if (!SendDataBytes(cmd, source, length, device, &failedAt)) {
             DiagPrintf(m_log, "ERROR: Write fail!\n");
-            RecordTransferFailure(cmd, device, operation,
+            return TransferFailed(cmd, device, operation,
                                   "the data for page " + std::to_string(firstPage + failedAt / kPageSize), false,
                                   kTransferTimeoutMs);
-            return 0;
         }
     }
-    return int(length);
+    return {};
 }
 
-int DeviceSet::EraseSectors(uint32_t firstSector, uint32_t sectorCount)
+Expected<void> DeviceSet::EraseSectors(uint32_t firstSector, uint32_t sectorCount)
 {
     const std::string operation = "erase of " + RangeText("sector", firstSector, sectorCount);
     if (firstSector >= kSectorCount || sectorCount > kSectorCount - firstSector) {
         DiagPrintf(m_log, "ERROR: Sectors %u + %u lie outside the flash!\n", firstSector, sectorCount);
-        m_failure = DeviceFailure{operation, -1, "", FailureCause::OutsideFlash, "outside the flash"};
-        return 0;
+        return DeviceFailure{operation, -1, "", FailureCause::OutsideFlash, "outside the flash"};
     }
     CHidCmd cmd(*this);
     int count = cmd.OpenDevice();
-    if (!HoldsCount(count, operation))
-        return 0;
+    if (auto wrong = CountMismatch(count, operation))
+        return *wrong;
     for (int device = 0; device < count; ++device) {
         if (!cmd.SendCommand(HID_CMD_ERASE, firstSector, sectorCount, device, kTransferTimeoutMs)) {
-            RecordTransferFailure(cmd, device, operation, "the erase command", false, kTransferTimeoutMs);
-            return 0;
+            return TransferFailed(cmd, device, operation, "the erase command", false, kTransferTimeoutMs);
         }
         // The device answers this read only once the erase is done: it is the
         // erase's completion handshake, and its page is thrown away.
         if (!cmd.SendCommand(HID_CMD_READ, kDescriptorPage, 1, device, kTransferTimeoutMs)) {
-            RecordTransferFailure(cmd, device, operation, "the handshake read command", false, kTransferTimeoutMs);
-            return 0;
+            return TransferFailed(cmd, device, operation, "the handshake read command", false, kTransferTimeoutMs);
         }
         uint32_t received = 0;
         uint32_t timeoutMs = EraseHandshakeTimeoutMs(sectorCount);
         while (received < kPageSize) {
             uint32_t payload = 0;
             if (!cmd.ReadData(&payload, device, timeoutMs)) {
-                RecordTransferFailure(cmd, device, operation, "the handshake read", true, timeoutMs);
-                return 0;
+                return TransferFailed(cmd, device, operation, "the handshake read", true, timeoutMs);
             }
             received += payload;
             timeoutMs = kTransferTimeoutMs;
         }
     }
-    return int(sectorCount);
+    return {};
 }
 
-int DeviceSet::WriteAreaInfo(uint16_t mainSector, uint16_t voiceSector, uint16_t mapSector)
+Expected<void> DeviceSet::WriteAreaInfo(uint16_t mainSector, uint16_t voiceSector, uint16_t mapSector)
 {
     uint8_t table[kAreaTableSize];
     std::memset(table, 0xFF, sizeof table);
@@ -174,47 +167,48 @@ int DeviceSet::WriteAreaInfo(uint16_t mainSector, uint16_t voiceSector, uint16_t
 
     CHidCmd cmd(*this);
     int count = cmd.OpenDevice();
-    if (count > 0 && !HoldsCount(count, "area table"))
-        return 1;
+    if (count > 0) {
+        if (auto wrong = CountMismatch(count, "area table"))
+            return *wrong;
+    }
     for (int device = 0; device < count; ++device) {
         if (!cmd.SendCommand(HID_CMD_AREA_INFO, kAreaInfoPage, 1, device, kTransferTimeoutMs)) {
-            RecordTransferFailure(cmd, device, "area table", "the area-table command", false, kTransferTimeoutMs);
-            return 1;
+            return TransferFailed(cmd, device, "area table", "the area-table command", false, kTransferTimeoutMs);
         }
         uint32_t failedAt = 0;
         if (!SendDataBytes(cmd, table, sizeof table, device, &failedAt)) {
-            RecordTransferFailure(cmd, device, "area table", "the table's data", false, kTransferTimeoutMs);
-            return 1;
+            return TransferFailed(cmd, device, "area table", "the table's data", false, kTransferTimeoutMs);
         }
     }
-    return 0;
+    return {};
 }
 
-int DeviceSet::SendReset()
+Expected<void> DeviceSet::SendReset()
 {
     return SendBareCommand(*this, HID_CMD_RESET, kEndResetArg1, kEndResetArg2, "reset", "the reset command");
 }
 
-int DeviceSet::SendEnd()
+Expected<void> DeviceSet::SendEnd()
 {
     return SendBareCommand(*this, HID_CMD_END, kEndResetArg1, kEndResetArg2, "end of the update", "the end command");
 }
 
-int ClassifyBootloaderAnswer(const uint8_t* answer, size_t length, int verdict)
+BootloaderVerdict ClassifyBootloaderAnswer(const uint8_t* answer, size_t length, BootloaderVerdict verdict)
 {
     if (length == 0)
         return verdict;
     if (answer[0] == 'A')
-        return ParseVersionNumber(answer + 1, length - 1) < kMinimumBootloaderVersion ? kBootloaderVerdictTooOld
-                                                                                       : kBootloaderVerdictCurrent;
+        return ParseVersionNumber(answer + 1, length - 1) < kMinimumBootloaderVersion ? BootloaderVerdict::TooOld
+                                                                                       : BootloaderVerdict::Current;
     if (answer[0] == 'B')
-        return kBootloaderVerdictCurrent;
+        return BootloaderVerdict::Current;
     return verdict;
 }
 
-int DeviceSet::CheckBootloaderVersion(int* verdict)
+Expected<BootloaderVerdict> DeviceSet::CheckBootloaderVersion()
 {
-    *verdict = kBootloaderVerdictUnknown;
+    const char operation[] = "boot-loader version query";
+    BootloaderVerdict verdict = BootloaderVerdict::Unknown;
     uint8_t answer[kBootloaderVersionAnswerSize];
     std::memset(answer, 0xFF, sizeof answer);
 
@@ -222,27 +216,23 @@ int DeviceSet::CheckBootloaderVersion(int* verdict)
     int count = cmd.OpenDevice();
     if (count == 0)
         DiagPrintf(m_log, "Can't Open HID Device\n");
-    if (!HoldsCount(count, "boot-loader version query"))
-        return 0;
+    if (auto wrong = CountMismatch(count, operation))
+        return *wrong;
     PrintOpenSuccess(m_log);
-    int result = 0;
     for (int device = 0; device < count; ++device) {
+        // A device that does not answer is a failure even when another did:
+        // its boot loader is not known to be fit for the update.
         if (!cmd.SendCommand(HID_CMD_VERSION, kVersionPage, 1, device, kTransferTimeoutMs)) {
             DiagPrintf(m_log, "ERROR: Send Read Version command error!\n");
-            RecordTransferFailure(cmd, device, "boot-loader version query", "the version command", false,
-                                  kTransferTimeoutMs);
-            break;
+            return TransferFailed(cmd, device, operation, "the version command", false, kTransferTimeoutMs);
         }
         uint32_t payload = 0;
         if (!cmd.ReadData(&payload, device, kTransferTimeoutMs)) {
             DiagPrintf(m_log, "ERROR: Read Version fail!\n");
-            RecordTransferFailure(cmd, device, "boot-loader version query", "the version query", true,
-                                  kTransferTimeoutMs);
-            break;
+            return TransferFailed(cmd, device, operation, "the version query", true, kTransferTimeoutMs);
         }
         std::memcpy(answer, cmd.Payload(), sizeof answer);
-        *verdict = ClassifyBootloaderAnswer(answer, sizeof answer, *verdict);
-        result = kBootloaderVersionAnswerSize;
+        verdict = ClassifyBootloaderAnswer(answer, sizeof answer, verdict);
 
         DiagPrintf(m_log, "String code\n");
         for (int j = 0; j < kBootloaderVersionAnswerSize; ++j)
@@ -251,5 +241,5 @@ int DeviceSet::CheckBootloaderVersion(int* verdict)
         for (int j = 0; j < kBootloaderVersionAnswerSize; ++j)
             DiagPrintf(m_log, "pReadBuf[%d]=0x%x\n", j, unsigned(answer[j]));
     }
-    return result;
+    return verdict;
 }

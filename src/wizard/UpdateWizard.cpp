@@ -288,15 +288,14 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
     const std::string image =
         FindBootloaderImage(job.package ? job.package->path : std::string(), GetProgramDirectory(), kBootloaderImageName);
 
-    m_devices.ClearFailure();
     EnterPhase(progress, page, UpdatePhase::BootloaderCheck);
     SetStatusText(progress, page, kCheckingBootloaderText, 0);
-    const int refreshed = UpdateBootloader(m_devices, image, [&] {
+    const auto refreshed = UpdateBootloader(m_devices, image, [&] {
         EnterPhase(progress, page, UpdatePhase::BootloaderRefresh);
         SetStatusText(progress, page, kRefreshingBootloaderText, 0);
     });
     if (!refreshed) {
-        const std::optional<DeviceFailure> failure = m_devices.Failure();
+        const std::optional<DeviceFailure>& failure = refreshed.FailureIfAny();
         // Like the update's failures, the box names the device and the cause.
         view.ShowMessage(WithDevicePermissionHint(m_setup.context.hid,
                                                   FailureBoxText(kMsgBootloaderFailed, failure ? &*failure : nullptr)));
@@ -313,7 +312,8 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
     SetStatusText(progress, page, kWaitingForDevicesText, 0);
     UpdateThreadProc(&page, job, [&] {
         m_end.statusText = progress.m_statusText;
-        Finish(progress.m_outcome.load(), progress.m_failureMessage, job.failure);
+        const RunFailure failure = job.failure.value_or(RunFailure{});
+        Finish(progress.m_outcome.load(), failure.message, failure.device);
     });
 }
 

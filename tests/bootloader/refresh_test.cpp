@@ -94,7 +94,7 @@ protected:
 TEST_F(RefreshTest, OldBootLoaderIsRewrittenOnEveryDevice)
 {
     Start("devices=2;version=A107", 10000);
-    EXPECT_EQ(UpdateBootloader(*devices, Image()), 1);
+    EXPECT_TRUE(UpdateBootloader(*devices, Image()));
 
     const std::string write = kOpen + ">>> Write pages: 0 - 39\n";
     EXPECT_EQ(Lines(), kOpen + kOpen + kHeader + kCheck + "String code\nHex code\n" +
@@ -133,7 +133,7 @@ TEST_F(RefreshTest, ImageSizes)
         SCOPED_TRACE(c.name);
         Start("version=A107", c.length);
         diagnostics.Clear();
-        EXPECT_EQ(UpdateBootloader(*devices, Image()), 1);
+        EXPECT_TRUE(UpdateBootloader(*devices, Image()));
         EXPECT_NE(diagnostics.Text().find(">>> Write pages: 0 - " + std::to_string(c.pages - 1) + "\n"),
                   std::string::npos);
         EXPECT_EQ(Flash(0, 0, c.pages * kPageSize), PaddedImage());
@@ -199,7 +199,7 @@ TEST_F(RefreshTest, Outcomes)
         Start(c.simulate, c.imageLength);
         diagnostics.Clear();
         FifoWatch watch(dir.File(kBootloaderImageName));
-        EXPECT_EQ(UpdateBootloader(*devices, Image()), c.result);
+        EXPECT_EQ(UpdateBootloader(*devices, Image()).HasValue(), c.result == 1);
         EXPECT_FALSE(watch.Released()) << "the refresh waited for a writer";
 
         std::string expected = c.lines;
@@ -234,11 +234,11 @@ TEST_F(RefreshTest, CallerIsToldOfARewriteBeforeItStarts)
         Start(c.simulate, 1000);
         int told = 0;
         int erasesBefore = -1;
-        EXPECT_EQ(UpdateBootloader(*devices, Image(), [&] {
-                      ++told;
-                      erasesBefore = backend->DeviceCount() > 0 ? backend->Firmware(0).EraseCount() : -1;
-                  }),
-                  c.result);
+        const bool done = UpdateBootloader(*devices, Image(), [&] {
+                              ++told;
+                              erasesBefore = backend->DeviceCount() > 0 ? backend->Firmware(0).EraseCount() : -1;
+                          }).HasValue();
+        EXPECT_EQ(done, c.result == 1);
         EXPECT_EQ(told, c.told ? 1 : 0);
         if (c.told) {
             EXPECT_EQ(erasesBefore, 0);
@@ -254,7 +254,7 @@ TEST_F(RefreshTest, ImageBesideThePackageComesBeforeTheProgramFolders)
     Start("version=A107", 1000);  // the program folder's image
 
     const std::string image = FindBootloaderImage(downloads.File("KT7_Down.dat"), dir.Path(), kBootloaderImageName);
-    EXPECT_EQ(UpdateBootloader(*devices, image), 1);
+    EXPECT_TRUE(UpdateBootloader(*devices, image));
     std::vector<uint8_t> expected = besidePackage;
     expected.resize(3 * kPageSize, 0xFF);
     EXPECT_EQ(Flash(0, 0, 3 * kPageSize), expected);
@@ -266,7 +266,9 @@ TEST_F(RefreshTest, RefusedImageLeavesTheDevicesUntouched)
         SCOPED_TRACE(length);
         std::filesystem::remove(dir.File(kBootloaderImageName));
         Start("version=A107", length);
-        EXPECT_EQ(WriteBootloaderImage(*devices, Image()), -1);
+        const Expected<void> written = WriteBootloaderImage(*devices, Image());
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.Failure().operation, "boot-loader rewrite");
         EXPECT_EQ(backend->Firmware(0).EraseCount(), 0);
         EXPECT_EQ(backend->ReportCount(0), 0u);
         EXPECT_EQ(Flash(0, 0, 0x10000), oldFlash);
@@ -308,7 +310,7 @@ TEST_F(RefreshTest, WrittenImageIsReadBackAndWrittenOnceMore)
         if (c.badDevice >= 0)
             backend->Firmware(c.badDevice).SetBadPage(3, c.badWrites);
         diagnostics.Clear();
-        EXPECT_EQ(UpdateBootloader(*devices, Image()), c.result);
+        EXPECT_EQ(UpdateBootloader(*devices, Image()).HasValue(), c.result == 1);
         EXPECT_EQ(Lines(), kOpen + kOpen + kHeader + kCheck + "String code\nHex code\nBoot loader too old: rewriting it "
                                "from " + Image() + "\n" + c.lines);
         for (int device = 0; device < 2; ++device) {
@@ -328,7 +330,7 @@ TEST_F(RefreshTest, DeviceThatDoesNotAnswerTheReadBackFailsTheRefresh)
     // the 28th report, and it is never answered.
     Start("version=A107;stall=0@28", 1000);
     diagnostics.Clear();
-    EXPECT_EQ(UpdateBootloader(*devices, Image()), 0);
+    EXPECT_FALSE(UpdateBootloader(*devices, Image()));
     EXPECT_NE(Lines().find("ERROR: Bootloader read back from device 0 failed!\nWrite bootloader once more!\n"),
               std::string::npos)
         << Lines();
@@ -352,11 +354,11 @@ TEST_F(RefreshTest, DeviceThatLeavesFailsTheRefreshInsteadOfBeingSkipped)
         SCOPED_TRACE(c.name);
         Start(c.simulate, 1000);
         devices->RememberDevices();
-        EXPECT_EQ(UpdateBootloader(*devices, Image()), 0);
-        ASSERT_TRUE(devices->Failure());
-        EXPECT_EQ(devices->Failure()->operation, c.operation);
-        EXPECT_EQ(devices->Failure()->device, 1);
-        EXPECT_EQ(devices->Failure()->cause, FailureCause::DeviceGone);
+        const Expected<void> refreshed = UpdateBootloader(*devices, Image());
+        ASSERT_FALSE(refreshed);
+        EXPECT_EQ(refreshed.Failure().operation, c.operation);
+        EXPECT_EQ(refreshed.Failure().device, 1);
+        EXPECT_EQ(refreshed.Failure().cause, FailureCause::DeviceGone);
         EXPECT_EQ(backend->Firmware(0).WriteCommandCount(), 0u) << "the first device got no image either";
     }
 }
@@ -364,10 +366,12 @@ TEST_F(RefreshTest, DeviceThatLeavesFailsTheRefreshInsteadOfBeingSkipped)
 TEST_F(RefreshTest, WriteResults)
 {
     Start("version=A107", 10000);
-    EXPECT_EQ(WriteBootloaderImage(*devices, Image()), 40 * int(kPageSize));
+    EXPECT_TRUE(WriteBootloaderImage(*devices, Image()));
 
     std::remove(dir.File(kBootloaderImageName).c_str());
-    EXPECT_EQ(WriteBootloaderImage(*devices, Image()), 0);
+    const Expected<void> missing = WriteBootloaderImage(*devices, Image());
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.Failure().detail, "the image file " + Image() + " can't be opened");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-int Program(EngineHarness& harness)
+RunStatus Program(EngineHarness& harness)
 {
     EXPECT_EQ(harness.devices.IsDevicePresent(), 1);
     uint32_t lengths[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
@@ -24,7 +24,7 @@ TEST(AreaProgramming, EstimateStartsFromThePayloadAndDropsWithEachErase)
     PackageSpec contents = MainOnlySpec();
     contents.main->data = PatternBytes(0xA000, 5);
     ASSERT_TRUE(harness.Install(contents));
-    ASSERT_EQ(Program(harness), 0);
+    ASSERT_TRUE(Program(harness));
     const std::vector<std::string> status = harness.page.StatusTexts();
     ASSERT_GE(status.size(), 2u);
     EXPECT_EQ(status[0], "全国版数据：正在擦除，预估剩余8秒...");
@@ -57,7 +57,7 @@ TEST(AreaProgramming, BaseAndTotalDependOnTheAreasPresent)
             contents.map.reset();
         ASSERT_TRUE(harness.Install(contents));
         const uint32_t dataBytes = harness.Package().length - 128;
-        ASSERT_EQ(Program(harness), 0);
+        ASSERT_TRUE(Program(harness));
         EXPECT_EQ(harness.job.progress.m_basePercent, c.base);
         // The map image is 256 bytes longer than the map it carries.
         EXPECT_EQ(harness.job.progress.m_progressTotal, (dataBytes + (c.map ? 256 : 0)) / 1024 * 2);

@@ -63,8 +63,9 @@ TEST(RunLog, SaysWhatWasUpdatedAndHowItEndedForEachDevice)
     const std::vector<HidDeviceInfo> devices = harness.devices.List();
     LogRunStart(harness.diagnostics, "kt7-flash", harness.Package(), devices, 0, false);
     RunWorker(harness);
-    LogDeviceResults(harness.diagnostics,
-                     InStepResults(devices, false, harness.job.progress.m_failureMessage, harness.job.failure));
+    ASSERT_TRUE(harness.job.failure);
+    LogDeviceResults(harness.diagnostics, InStepResults(devices, false, harness.job.failure->message,
+                                                        harness.job.failure->device));
     const std::string log = harness.diagnostics.Text();
     EXPECT_EQ(log.rfind("kt7-flash " KT7_VERSION ": update of 2 devices, verify off\nPackage: (in memory)", 0), 0u)
         << log;

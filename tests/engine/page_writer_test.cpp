@@ -47,7 +47,7 @@ TEST_F(PageWriterTest, OnePageAtTheEndShowsOneHundredPercentAndNoTimeLeft)
     harness.job.progress.m_progressTotal = harness.job.progress.m_progressCount = 40;
     harness.job.progress.m_nRemainMs = 300;
     const std::vector<uint8_t> block = PatternBytes(256, 1);
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, block.data(), 160, 1), 256);
+    EXPECT_TRUE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, block.data(), 160, 1));
     EXPECT_EQ(harness.page.Percents(), std::vector<int>{100});
     EXPECT_EQ(harness.page.StatusTexts(), std::vector<std::string>{"全国版数据：100%完成，预估剩余0秒..."});
     EXPECT_EQ(harness.job.progress.m_nRemainMs, 0u);
@@ -60,7 +60,7 @@ TEST_F(PageWriterTest, StepsEveryKilobyteAndEstimatesEverySixteen)
     harness.job.progress.m_progressTotal = 64;  // 64 KiB to one device
     harness.job.progress.m_nRemainMs = 62000;
     const std::vector<uint8_t> data = PatternBytes(64 * 1024, 2);
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 256, 256), 64 * 1024);
+    EXPECT_TRUE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 256, 256));
 
     const std::vector<int> percents = harness.page.Percents();
     ASSERT_EQ(percents.size(), 64u);
@@ -81,7 +81,7 @@ TEST_F(PageWriterTest, StepsEveryKilobyteAndEstimatesEverySixteen)
 TEST_F(PageWriterTest, ZeroPagesSendsTheCommandAndFails)
 {
     const uint8_t none = 0;
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, &none, 300, 0), 0);
+    EXPECT_FALSE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, &none, 300, 0));
     EXPECT_EQ(harness.Firmware(0).WriteCommandCount(), 1);
     EXPECT_TRUE(harness.page.Percents().empty());
 }
@@ -96,18 +96,18 @@ TEST_F(TwoDevicePageWriterTest, CountKeepsRisingThroughTheSecondDevice)
     harness.job.progress.m_basePercent = 10;
     harness.job.progress.m_progressTotal = 8;  // 4 KiB to each of two devices
     const std::vector<uint8_t> data = PatternBytes(4096, 3);
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 256, 16), 4096);
+    EXPECT_TRUE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 256, 16));
     EXPECT_EQ(harness.page.Percents(), (std::vector<int>{10, 21, 32, 43, 55, 66, 77, 88}));
     EXPECT_EQ(harness.page.StatusTexts().size(), 2u) << "one status step per device run";
     for (int device = 0; device < 2; ++device)
         EXPECT_EQ(FlashBytes(harness.Firmware(device), 0x40010000u, 4096), data);
 }
 
-TEST(PageWriter, NoDeviceReturnsZeroWithoutPosting)
+TEST(PageWriter, NoDeviceFailsWithoutPosting)
 {
     EngineHarness harness("devices=0");
     const std::vector<uint8_t> data(256, 1);
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 160, 1), 0);
+    EXPECT_FALSE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 160, 1));
     EXPECT_TRUE(harness.page.Percents().empty());
     EXPECT_TRUE(harness.page.StatusTexts().empty());
 }
@@ -117,7 +117,7 @@ TEST(PageWriter, FewerDevicesThanCountedFailsInsteadOfServingSome)
     EngineHarness harness("devices=1");
     harness.devices.m_deviceCount = 2;
     const std::vector<uint8_t> data(256, 1);
-    EXPECT_EQ(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 160, 1), 0);
+    EXPECT_FALSE(WritePagesWithProgress(harness.devices, harness.job.progress, harness.page, data.data(), 160, 1));
     EXPECT_EQ(harness.Firmware(0).WriteCommandCount(), 0);
 }
 
@@ -163,11 +163,11 @@ TEST(PageWriter, PartialAndEmptyTransfers)
     struct Case {
         const char* shows;
         int accepted;  // bytes the device takes per data report, report ID included
-        int result;
+        bool done;
     };
     const Case cases[] = {
-        {"half a payload per report", 33, 512},
-        {"only the report ID: nothing moves, the write fails", 1, 0},
+        {"half a payload per report", 33, true},
+        {"only the report ID: nothing moves, the write fails", 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -181,8 +181,8 @@ TEST(PageWriter, PartialAndEmptyTransfers)
         auto data = std::make_unique<uint8_t[]>(512);
         const std::vector<uint8_t> pattern = PatternBytes(512, 4);
         std::memcpy(data.get(), pattern.data(), 512);
-        EXPECT_EQ(WritePagesWithProgress(devices, progress, page, data.get(), 400, 2), c.result);
-        if (c.result) {
+        EXPECT_EQ(WritePagesWithProgress(devices, progress, page, data.get(), 400, 2).HasValue(), c.done);
+        if (c.done) {
             EXPECT_EQ(backend.received, pattern);
         }
         EXPECT_LT(backend.reports, 100);

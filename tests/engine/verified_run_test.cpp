@@ -63,7 +63,7 @@ uint32_t FirstEstimate(bool verify, uint32_t* steps)
     harness.job.progress.m_verify = verify;
     uint32_t lengths[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
     uint32_t sums[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    EXPECT_EQ(ProgramAreas(harness.devices, harness.Package(), harness.job.progress, harness.page, lengths, sums), -1);
+    EXPECT_FALSE(ProgramAreas(harness.devices, harness.Package(), harness.job.progress, harness.page, lengths, sums));
     *steps = (harness.Package().length - kPackageHeaderSize) / 1024 * 2;
     return harness.job.progress.m_nRemainMs;
 }

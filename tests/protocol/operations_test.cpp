@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@
 namespace {
 
 using Report = FakeHidBackend::Report;
+
+// The failure an operation gave back, or none when it was done.
+template <class T>
+std::optional<DeviceFailure> FailureOf(const Expected<T>& result)
+{
+    if (result)
+        return std::nullopt;
+    return result.Failure();
+}
 
 class OperationsTest : public ::testing::Test {
 protected:
@@ -56,37 +66,40 @@ TEST_F(OperationsTest, NoDeviceResults)
 {
     struct Case {
         const char* name;
-        std::function<int()> run;
-        int result;
+        std::function<std::optional<DeviceFailure>()> run;
+        bool fails;  // the commands that only tell the devices something are done with none there
         const char* printed;
     };
     static const uint8_t page[kPageSize] = {};
-    int verdict = -1;
     const Case cases[] = {
-        {"WritePages", [this] { return devices.WritePages(page, 0, 1); }, 0,
+        {"WritePages", [this] { return FailureOf(devices.WritePages(page, 0, 1)); }, true,
          "Can't Open HID Device\nERROR: write of page 0: no device attached\n"},
-        {"EraseSectors", [this] { return devices.EraseSectors(8, 1); }, 0, "ERROR: erase of sector 8: no device attached\n"},
-        {"WriteAreaInfo", [this] { return devices.WriteAreaInfo(0x10, 0xFFFF, 0x100); }, 0, ""},
-        {"SendReset", [this] { return devices.SendReset(); }, 0, ""},
-        {"SendEnd", [this] { return devices.SendEnd(); }, 0, ""},
-        {"CheckBootloaderVersion", [this, &verdict] { return devices.CheckBootloaderVersion(&verdict); }, 0,
+        {"EraseSectors", [this] { return FailureOf(devices.EraseSectors(8, 1)); }, true,
+         "ERROR: erase of sector 8: no device attached\n"},
+        {"WriteAreaInfo", [this] { return FailureOf(devices.WriteAreaInfo(0x10, 0xFFFF, 0x100)); }, false, ""},
+        {"SendReset", [this] { return FailureOf(devices.SendReset()); }, false, ""},
+        {"SendEnd", [this] { return FailureOf(devices.SendEnd()); }, false, ""},
+        {"CheckBootloaderVersion", [this] { return FailureOf(devices.CheckBootloaderVersion()); }, true,
          "Can't Open HID Device\nERROR: boot-loader version query: no device attached\n"},
     };
     backend.AddDevice("other", 0x1234, 0x5678, 0);  // a keyboard is not our device
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         diagnostics.Clear();
-        EXPECT_EQ(c.run(), c.result);
+        const std::optional<DeviceFailure> failure = c.run();
+        ASSERT_EQ(failure.has_value(), c.fails);
+        if (failure) {
+            EXPECT_EQ(failure->cause, FailureCause::NoDevice);
+        }
         EXPECT_EQ(diagnostics.Text(), c.printed);
     }
-    EXPECT_EQ(verdict, 0);
     EXPECT_TRUE(backend.Written("other").empty());
 }
 
 TEST_F(OperationsTest, AreaTableWithoutVoice)
 {
     std::string path = backend.AddMatchingDevice("dev0");
-    EXPECT_EQ(devices.WriteAreaInfo(0x0010, 0xFFFF, 0x0100), 0);
+    EXPECT_TRUE(devices.WriteAreaInfo(0x0010, 0xFFFF, 0x0100));
 
     std::vector<Report> written = backend.Written(path);
     ASSERT_EQ(written.size(), 5u);
@@ -107,7 +120,7 @@ TEST_F(OperationsTest, EraseWaitsForTheHandshakePageWithAnEraseLongBound)
 {
     std::string path = backend.AddMatchingDevice("dev0");
     QueuePage(path);
-    EXPECT_EQ(devices.EraseSectors(8, 1), 1);
+    EXPECT_TRUE(devices.EraseSectors(8, 1));
 
     std::vector<Report> written = backend.Written(path);
     ASSERT_EQ(written.size(), 2u);
@@ -122,7 +135,7 @@ TEST_F(OperationsTest, EraseUsesTheShiftedCodes)
     std::string path = backend.AddMatchingDevice("dev0", 0x1234);
     QueuePage(path);
     devices.SelectCommandSet(1);
-    EXPECT_EQ(devices.EraseSectors(16, 32), 32);
+    EXPECT_TRUE(devices.EraseSectors(16, 32));
     std::vector<Report> written = backend.Written(path);
     ASSERT_EQ(written.size(), 2u);
     ExpectCommand(written[0], 0xE1, 16, 32);
@@ -137,7 +150,7 @@ TEST_F(OperationsTest, EraseFailsWhenTheHandshakeNeverComes)
     QueuePage(second);
     backend.QueueRead(first, FakeHidBackend::Payload(kReportPayloadSize, 0));
     // Only a quarter of the page arrives: the next read times out.
-    EXPECT_EQ(devices.EraseSectors(0, 2), 0);
+    EXPECT_FALSE(devices.EraseSectors(0, 2));
     EXPECT_TRUE(backend.Written(second).empty());
 }
 
@@ -145,22 +158,21 @@ TEST_F(OperationsTest, OperationsStopAtTheFirstFailingDevice)
 {
     struct Case {
         const char* name;
-        std::function<int(DeviceSet&)> run;
-        int failure;
+        std::function<std::optional<DeviceFailure>(DeviceSet&)> run;
         const char* printed;
     };
     static uint8_t pages[2 * kPageSize] = {};
     const Case cases[] = {
-        {"WritePages", [](DeviceSet& set) { return set.WritePages(pages, 0, 2); }, 0,
+        {"WritePages", [](DeviceSet& set) { return FailureOf(set.WritePages(pages, 0, 2)); },
          "USB HID Device VID[0416] PID[b500] Open Success.\n>>> Write pages: 0 - 1\n"
          "USB HID Device VID[0416] PID[b500] Open Success.\n>>> Write pages: 0 - 1\n"
          "ERROR: Send write command error!\n"
          "ERROR: write of pages 0-1 on device 1 (dev1): sending the write command failed\n"},
-        {"WriteAreaInfo", [](DeviceSet& set) { return set.WriteAreaInfo(0x10, 0x20, 0x30); }, 1,
+        {"WriteAreaInfo", [](DeviceSet& set) { return FailureOf(set.WriteAreaInfo(0x10, 0x20, 0x30)); },
          "ERROR: area table on device 1 (dev1): sending the area-table command failed\n"},
-        {"SendReset", [](DeviceSet& set) { return set.SendReset(); }, 1,
+        {"SendReset", [](DeviceSet& set) { return FailureOf(set.SendReset()); },
          "ERROR: reset on device 1 (dev1): sending the reset command failed\n"},
-        {"SendEnd", [](DeviceSet& set) { return set.SendEnd(); }, 1,
+        {"SendEnd", [](DeviceSet& set) { return FailureOf(set.SendEnd()); },
          "ERROR: end of the update on device 1 (dev1): sending the end command failed\n"},
     };
     for (const Case& c : cases) {
@@ -173,7 +185,10 @@ TEST_F(OperationsTest, OperationsStopAtTheFirstFailingDevice)
         onFresh.IsDevicePresent();
         fresh.SetWriteFails(second, true);
         diagnostics.Clear();
-        EXPECT_EQ(c.run(onFresh), c.failure);
+        const std::optional<DeviceFailure> failure = c.run(onFresh);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->device, 1);
+        EXPECT_EQ(failure->location, "dev1");
         EXPECT_FALSE(fresh.Written(first).empty());
         EXPECT_TRUE(fresh.Written(third).empty());
         EXPECT_EQ(diagnostics.Text(), c.printed);
@@ -187,19 +202,18 @@ TEST_F(OperationsTest, OperationsRefuseDevicesOtherThanTheCountedOnes)
 {
     struct Case {
         const char* name;
-        std::function<int(DeviceSet&)> run;
-        int failure;
+        std::function<std::optional<DeviceFailure>(DeviceSet&)> run;
         const char* operation;
     };
     static uint8_t pages[kPageSize] = {};
-    int verdict = -1;
     const Case cases[] = {
-        {"WritePages", [](DeviceSet& set) { return set.WritePages(pages, 0, 1); }, 0, "write of page 0"},
-        {"EraseSectors", [](DeviceSet& set) { return set.EraseSectors(0, 1); }, 0, "erase of sector 0"},
-        {"WriteAreaInfo", [](DeviceSet& set) { return set.WriteAreaInfo(0x10, 0x20, 0x30); }, 1, "area table"},
-        {"SendReset", [](DeviceSet& set) { return set.SendReset(); }, 1, "reset"},
-        {"SendEnd", [](DeviceSet& set) { return set.SendEnd(); }, 1, "end of the update"},
-        {"CheckBootloaderVersion", [&](DeviceSet& set) { return set.CheckBootloaderVersion(&verdict); }, 0,
+        {"WritePages", [](DeviceSet& set) { return FailureOf(set.WritePages(pages, 0, 1)); }, "write of page 0"},
+        {"EraseSectors", [](DeviceSet& set) { return FailureOf(set.EraseSectors(0, 1)); }, "erase of sector 0"},
+        {"WriteAreaInfo", [](DeviceSet& set) { return FailureOf(set.WriteAreaInfo(0x10, 0x20, 0x30)); },
+         "area table"},
+        {"SendReset", [](DeviceSet& set) { return FailureOf(set.SendReset()); }, "reset"},
+        {"SendEnd", [](DeviceSet& set) { return FailureOf(set.SendEnd()); }, "end of the update"},
+        {"CheckBootloaderVersion", [](DeviceSet& set) { return FailureOf(set.CheckBootloaderVersion()); },
          "boot-loader version query"},
     };
     for (const Case& c : cases) {
@@ -213,12 +227,12 @@ TEST_F(OperationsTest, OperationsRefuseDevicesOtherThanTheCountedOnes)
             onFresh.RememberDevices();
             fresh.Unplug(leaves);
             diagnostics.Clear();
-            EXPECT_EQ(c.run(onFresh), c.failure);
+            const std::optional<DeviceFailure> failure = c.run(onFresh);
             EXPECT_TRUE(fresh.Written(stays).empty()) << "nothing reaches the device left behind";
-            ASSERT_TRUE(onFresh.Failure());
-            EXPECT_EQ(onFresh.Failure()->operation, c.operation);
-            EXPECT_EQ(onFresh.Failure()->device, 1);
-            EXPECT_EQ(onFresh.Failure()->cause, FailureCause::DeviceGone);
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->operation, c.operation);
+            EXPECT_EQ(failure->device, 1);
+            EXPECT_EQ(failure->cause, FailureCause::DeviceGone);
         }
         {
             FakeHidBackend fresh;
@@ -226,11 +240,11 @@ TEST_F(OperationsTest, OperationsRefuseDevicesOtherThanTheCountedOnes)
             const std::string counted = fresh.AddMatchingDevice("dev0");
             onFresh.IsDevicePresent();
             const std::string stranger = fresh.AddMatchingDevice("dev1");
-            EXPECT_EQ(c.run(onFresh), c.failure);
+            const std::optional<DeviceFailure> failure = c.run(onFresh);
             EXPECT_TRUE(fresh.Written(counted).empty() && fresh.Written(stranger).empty());
-            ASSERT_TRUE(onFresh.Failure());
-            EXPECT_EQ(onFresh.Failure()->cause, FailureCause::DevicesChanged);
-            EXPECT_EQ(onFresh.Failure()->detail, "2 devices attached, 1 expected");
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->cause, FailureCause::DevicesChanged);
+            EXPECT_EQ(failure->detail, "2 devices attached, 1 expected");
         }
     }
 }
@@ -240,7 +254,7 @@ TEST_F(OperationsTest, WritePagesDataFailureAndBadRanges)
     std::string path = backend.AddMatchingDevice("dev0");
     static uint8_t pages[2 * kPageSize] = {};
     backend.UnplugAfterWrites(path, 3);  // the command and two data reports
-    EXPECT_EQ(devices.WritePages(pages, 4, 2), 0);
+    EXPECT_FALSE(devices.WritePages(pages, 4, 2));
     EXPECT_EQ(diagnostics.Text(),
               "USB HID Device VID[0416] PID[b500] Open Success.\n>>> Write pages: 4 - 5\nERROR: Write fail!\n"
               "ERROR: write of pages 4-5 on device 0 (dev0): the device left the bus (unplugged?) at the data for "
@@ -250,17 +264,20 @@ TEST_F(OperationsTest, WritePagesDataFailureAndBadRanges)
     FakeHidBackend fresh;
     DeviceSet onFresh(fresh, clock, diagnostics);
     std::string other = fresh.AddMatchingDevice("dev0");
-    EXPECT_EQ(onFresh.WritePages(pages, 32767, 2), 0);
-    EXPECT_EQ(onFresh.WritePages(pages, 0xFFFFFFFFu, 2), 0);
-    EXPECT_EQ(onFresh.EraseSectors(2047, 2), 0);
+    for (const std::optional<DeviceFailure>& failure :
+         {FailureOf(onFresh.WritePages(pages, 32767, 2)), FailureOf(onFresh.WritePages(pages, 0xFFFFFFFFu, 2)),
+          FailureOf(onFresh.EraseSectors(2047, 2))}) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->cause, FailureCause::OutsideFlash);
+    }
     EXPECT_TRUE(fresh.Written(other).empty());
 }
 
 TEST_F(OperationsTest, ResetAndEndCarryTheFixedArguments)
 {
     std::string path = backend.AddMatchingDevice("dev0");
-    EXPECT_EQ(devices.SendReset(), 0);
-    EXPECT_EQ(devices.SendEnd(), 0);
+    EXPECT_TRUE(devices.SendReset());
+    EXPECT_TRUE(devices.SendEnd());
     std::vector<Report> written = backend.Written(path);
     ASSERT_EQ(written.size(), 2u);
     ExpectCommand(written[0], HID_CMD_RESET, 0x12345678, 0xABCDEF01);
@@ -268,7 +285,9 @@ TEST_F(OperationsTest, ResetAndEndCarryTheFixedArguments)
     EXPECT_TRUE(backend.ReadTimeouts(path).empty());  // no answer is read
 }
 
-TEST_F(OperationsTest, VersionCheckKeepsTheFirstAnswerWhenTheSecondDeviceFails)
+// The second device's boot loader was never checked: an update must not go
+// on to it because the first one answered.
+TEST_F(OperationsTest, VersionCheckFailsWhenTheSecondDeviceDoesNotAnswer)
 {
     std::string first = backend.AddMatchingDevice("dev0");
     std::string second = backend.AddMatchingDevice("dev1");
@@ -278,9 +297,10 @@ TEST_F(OperationsTest, VersionCheckKeepsTheFirstAnswerWhenTheSecondDeviceFails)
     std::copy(text, text + 4, answer.begin());
     backend.QueueRead(first, answer);
     // The second device takes the command but never answers.
-    int verdict = -1;
-    EXPECT_EQ(devices.CheckBootloaderVersion(&verdict), 64);
-    EXPECT_EQ(verdict, 2);
+    const Expected<BootloaderVerdict> verdict = devices.CheckBootloaderVersion();
+    ASSERT_FALSE(verdict);
+    EXPECT_EQ(verdict.Failure().device, 1);
+    EXPECT_EQ(verdict.Failure().cause, FailureCause::NoAnswer);
     ExpectCommand(backend.Written(second).at(0), HID_CMD_VERSION, 128, 1);
     EXPECT_EQ(backend.ReadTimeouts(second), (std::vector<uint32_t>{5000}));
 
@@ -313,12 +333,11 @@ TEST_F(OperationsTest, TransfersWithoutPayloadFailInsteadOfLoopingForever)
     EmptyTransferBackend empty;
     DeviceSet onEmpty(empty, clock, diagnostics);
     static uint8_t pages[kPageSize] = {};
-    int verdict = -1;
-    EXPECT_EQ(onEmpty.WritePages(pages, 0, 1), 0);
-    EXPECT_EQ(onEmpty.EraseSectors(0, 1), 0);
-    EXPECT_EQ(onEmpty.WriteAreaInfo(1, 2, 3), 1);
-    EXPECT_EQ(onEmpty.SendEnd(), 1);
-    EXPECT_EQ(onEmpty.CheckBootloaderVersion(&verdict), 0);
+    EXPECT_FALSE(onEmpty.WritePages(pages, 0, 1));
+    EXPECT_FALSE(onEmpty.EraseSectors(0, 1));
+    EXPECT_FALSE(onEmpty.WriteAreaInfo(1, 2, 3));
+    EXPECT_FALSE(onEmpty.SendEnd());
+    EXPECT_FALSE(onEmpty.CheckBootloaderVersion());
 }
 
 } // namespace

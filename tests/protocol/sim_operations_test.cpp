@@ -42,7 +42,7 @@ TEST_F(SimOperationsTest, WritePagesReachesEveryDevice)
 {
     Start("devices=2");
     std::vector<uint8_t> data = Pattern(3 * kPageSize);
-    EXPECT_EQ(devices->WritePages(data.data(), 200, 3), int(3 * kPageSize));
+    EXPECT_TRUE(devices->WritePages(data.data(), 200, 3));
     for (int device = 0; device < 2; ++device) {
         EXPECT_EQ(Pages(device, 200, 3), data) << "device " << device;
         EXPECT_TRUE(backend->Firmware(device).Faults().empty());
@@ -56,7 +56,7 @@ TEST_F(SimOperationsTest, SecondDeviceUnpluggedDuringWrite)
     // Device 1 is gone after the command report and one data report.
     Start("devices=2;unplug=1@2");
     std::vector<uint8_t> data = Pattern(2 * kPageSize);
-    EXPECT_EQ(devices->WritePages(data.data(), 300, 2), 0);
+    EXPECT_FALSE(devices->WritePages(data.data(), 300, 2));
     EXPECT_EQ(Pages(0, 300, 2), data);
     EXPECT_EQ(diagnostics.Text(), std::string(kOpenLine) + ">>> Write pages: 300 - 301\n" + kOpenLine +
                                       ">>> Write pages: 300 - 301\nERROR: Write fail!\n"
@@ -71,7 +71,7 @@ TEST_F(SimOperationsTest, EraseClearsTheSectorsOfEveryDevice)
     for (int device = 0; device < 2; ++device)
         backend->Firmware(device).PokeFlash(8 * kSectorSize, junk.data(), junk.size());
 
-    EXPECT_EQ(devices->EraseSectors(8, 1), 1);
+    EXPECT_TRUE(devices->EraseSectors(8, 1));
     for (int device = 0; device < 2; ++device) {
         EXPECT_EQ(Pages(device, 128, 16), std::vector<uint8_t>(kSectorSize, 0xFF));
         EXPECT_EQ(Pages(device, 144, 16), std::vector<uint8_t>(kSectorSize, 0x00));  // sector 9 untouched
@@ -84,7 +84,7 @@ TEST_F(SimOperationsTest, LongEraseIsNotCutShort)
     // 200 sectors at 34 ms each keep the device busy for 6.8 s, longer than
     // a plain transfer may take.
     Start("timing=usb");
-    EXPECT_EQ(devices->EraseSectors(16, 200), 200);
+    EXPECT_TRUE(devices->EraseSectors(16, 200));
     EXPECT_GE(clock.NowMs(), 200u * kSimEraseMsPerSector);
 }
 
@@ -93,19 +93,18 @@ TEST_F(SimOperationsTest, StalledDeviceFailsWithinItsBound)
     struct Case {
         const char* name;
         const char* simulate;
-        int (*run)(DeviceSet&);
-        int failure;
+        bool (*fails)(DeviceSet&);
     };
     const Case cases[] = {
-        {"erase handshake never answered", "stall=0@2", [](DeviceSet& set) { return set.EraseSectors(8, 4); }, 0},
-        {"area table stalls mid-way", "stall=0@2", [](DeviceSet& set) { return set.WriteAreaInfo(1, 2, 3); }, 1},
-        {"reset not accepted", "stall=0@0", [](DeviceSet& set) { return set.SendReset(); }, 1},
+        {"erase handshake never answered", "stall=0@2", [](DeviceSet& set) { return !set.EraseSectors(8, 4); }},
+        {"area table stalls mid-way", "stall=0@2", [](DeviceSet& set) { return !set.WriteAreaInfo(1, 2, 3); }},
+        {"reset not accepted", "stall=0@0", [](DeviceSet& set) { return !set.SendReset(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start(c.simulate);
         uint64_t start = clock.NowMs();
-        EXPECT_EQ(c.run(*devices), c.failure);
+        EXPECT_TRUE(c.fails(*devices));
         // One bounded wait, at most the erase-long bound.
         EXPECT_LE(clock.NowMs() - start, uint64_t(EraseHandshakeTimeoutMs(4)));
     }
@@ -115,16 +114,19 @@ TEST_F(SimOperationsTest, VersionVerdicts)
 {
     struct Case {
         const char* version;
-        int verdict;
+        BootloaderVerdict verdict;
     };
-    const Case cases[] = {{"A107", 2}, {"A108", 1}, {"B", 1}, {"X", 0}};
+    const Case cases[] = {{"A107", BootloaderVerdict::TooOld},
+                          {"A108", BootloaderVerdict::Current},
+                          {"B", BootloaderVerdict::Current},
+                          {"X", BootloaderVerdict::Unknown}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         Start(std::string("devices=2;version=") + c.version);
         diagnostics.Clear();
-        int verdict = -1;
-        EXPECT_EQ(devices->CheckBootloaderVersion(&verdict), 64);
-        EXPECT_EQ(verdict, c.verdict);
+        const Expected<BootloaderVerdict> verdict = devices->CheckBootloaderVersion();
+        ASSERT_TRUE(verdict);
+        EXPECT_EQ(*verdict, c.verdict);
 
         // One open line, then a string and a hex dump of 64 lines each per device.
         std::string text = diagnostics.Text();
@@ -144,10 +146,10 @@ TEST_F(SimOperationsTest, ShiftedCommandSetOnADeviceSpecificRelease)
     Start("release=1234");
     devices->SelectCommandSet(1);
     std::vector<uint8_t> data = Pattern(kPageSize);
-    EXPECT_EQ(devices->EraseSectors(20, 1), 1);
-    EXPECT_EQ(devices->WritePages(data.data(), 320, 1), int(kPageSize));
-    EXPECT_EQ(devices->WriteAreaInfo(0x20, 0xFFFF, 0x40), 0);
-    EXPECT_EQ(devices->SendEnd(), 0);
+    EXPECT_TRUE(devices->EraseSectors(20, 1));
+    EXPECT_TRUE(devices->WritePages(data.data(), 320, 1));
+    EXPECT_TRUE(devices->WriteAreaInfo(0x20, 0xFFFF, 0x40));
+    EXPECT_TRUE(devices->SendEnd());
     EXPECT_EQ(Pages(0, 320, 1), data);
     const SimFirmware& firmware = backend->Firmware(0);
     EXPECT_EQ(firmware.IgnoredReports(), 0u);

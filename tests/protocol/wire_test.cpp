@@ -120,26 +120,27 @@ TEST(CommandReport, ParseAcceptsOnlyIntactPackets)
 
 TEST(BootloaderAnswer, VerdictTable)
 {
+    using V = BootloaderVerdict;
     struct Case {
         const char* answer;
-        int before;
-        int verdict;
+        V before;
+        V verdict;
     };
     const Case cases[] = {
-        {"A107", 0, 2},
-        {"A108", 0, 1},
-        {"A1000", 0, 1},
-        {"B", 0, 1},
-        {"B050", 2, 1},
-        {"X", 0, 0},
-        {"X", 2, 2},             // an unrecognised answer keeps the last verdict
-        {"a107", 0, 0},          // the kind letter is case-sensitive
-        {"A 107", 0, 2},         // white space before the number
-        {"A\t+108", 0, 1},       // and a sign
-        {"A-200", 0, 2},         // negative numbers are below 108
-        {"A", 0, 2},             // no digits read as 0
-        {"A1x09", 0, 2},         // digits end at the first non-digit
-        {"A99999999999999999999999999", 0, 1},  // too long to fit: still not old
+        {"A107", V::Unknown, V::TooOld},
+        {"A108", V::Unknown, V::Current},
+        {"A1000", V::Unknown, V::Current},
+        {"B", V::Unknown, V::Current},
+        {"B050", V::TooOld, V::Current},
+        {"X", V::Unknown, V::Unknown},
+        {"X", V::TooOld, V::TooOld},             // an unrecognised answer keeps the last verdict
+        {"a107", V::Unknown, V::Unknown},          // the kind letter is case-sensitive
+        {"A 107", V::Unknown, V::TooOld},         // white space before the number
+        {"A\t+108", V::Unknown, V::Current},       // and a sign
+        {"A-200", V::Unknown, V::TooOld},         // negative numbers are below 108
+        {"A", V::Unknown, V::TooOld},             // no digits read as 0
+        {"A1x09", V::Unknown, V::TooOld},         // digits end at the first non-digit
+        {"A99999999999999999999999999", V::Unknown, V::Current},  // too long to fit: still not old
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -157,7 +158,7 @@ TEST(BootloaderAnswer, NumberStopsAtTheAnswerEnd)
     std::memset(answer, '0', sizeof answer);
     answer[0] = 'A';
     answer[sizeof answer - 1] = '7';
-    EXPECT_EQ(ClassifyBootloaderAnswer(answer, sizeof answer, 0), 2);
+    EXPECT_EQ(ClassifyBootloaderAnswer(answer, sizeof answer, BootloaderVerdict::Unknown), BootloaderVerdict::TooOld);
 }
 
 TEST(TransferBounds, EraseHandshakeGrowsWithTheErase)

@@ -116,7 +116,7 @@ void RunWorker(EngineHarness& harness)
         std::fprintf(stderr, "update run hangs\n");
         std::abort();
     }
-    EXPECT_EQ(done.get(), 1);
+    done.get();
     EXPECT_EQ(harness.job.progress.m_bDone.load(), 1);
 }
 

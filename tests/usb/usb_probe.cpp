@@ -81,19 +81,18 @@ int main(int argc, char** argv)
     devices.SelectCommandSet(probe.deviceSpecific);
     std::printf("probe: release text '%s', command offset 0x%02x\n", probe.releaseText, devices.m_cmdCodeOffset);
 
-    int verdict = 0;
-    const int answered = devices.CheckBootloaderVersion(&verdict);
-    std::printf("probe: version answered %d, verdict %d\n", answered, verdict);
-    ok = ok && answered == 64;
+    const Expected<BootloaderVerdict> verdict = devices.CheckBootloaderVersion();
+    std::printf("probe: version answered %d, verdict %d\n", verdict ? 1 : 0, verdict ? int(*verdict) : -1);
+    ok = ok && verdict;
 
     std::vector<uint8_t> page(kPageSize);
     for (uint32_t i = 0; i < kPageSize; ++i)
         page[i] = static_cast<uint8_t>(i ^ 0x5A);
     const uint32_t sector = markPage / kPagesPerSector;
-    const int erased = devices.EraseSectors(sector, 1);
-    const int written = devices.WritePages(page.data(), markPage, 1);
+    const bool erased = bool(devices.EraseSectors(sector, 1));
+    const bool written = erased && devices.WritePages(page.data(), markPage, 1);
     std::printf("probe: erase %d, write %d\n", erased, written);
-    ok = ok && erased == 1 && written == static_cast<int>(kPageSize);
+    ok = ok && erased && written;
 
     int stale = 0;
     const int rounds = 5;
@@ -105,15 +104,16 @@ int main(int argc, char** argv)
     ok = devices.IsDevicePresent() && ok;
     const int before = devices.m_deviceCount;
     const auto start = std::chrono::steady_clock::now();
-    const int reset = devices.SendReset();
+    const bool reset = bool(devices.SendReset());
     bool back = false;
     for (int attempt = 0; attempt < 15 && !back; ++attempt) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         back = devices.IsDevicePresent() && devices.m_deviceCount == before;
     }
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("probe: reset %d, %d device(s) back: %s after %.1f s\n", reset, before, back ? "yes" : "no", seconds);
-    ok = ok && reset == 0 && back;
+    std::printf("probe: reset %s, %d device(s) back: %s after %.1f s\n", reset ? "sent" : "failed", before,
+                back ? "yes" : "no", seconds);
+    ok = ok && reset && back;
 
     std::printf("probe: %s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
