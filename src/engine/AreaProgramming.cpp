@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/AreaValues.h"
+#include "engine/LinkEstimate.h"
 #include "engine/PageVerifier.h"
 #include "engine/PageWriter.h"
 #include "engine/ProgressPage.h"
@@ -84,6 +85,7 @@ RunStatus ProgramArea(DeviceSet& devices, ProgressState& progress, ProgressPage&
     if (auto erased = devices.EraseSectors(area.firstSector, area.sectorCount); !erased)
         return Fail(page, AreaEraseFailedMessage(area.number), erased.Failure());
 
+    TakeLinkEraseDone(progress, LinkEraseMs(area.sectorCount, DeviceCount(devices)));
     const uint64_t eraseMs = uint64_t(area.sectorCount) * DeviceCount(devices) * kEraseMsPerSector;
     progress.m_nRemainMs =
         progress.m_nRemainMs < eraseMs ? 0 : static_cast<uint32_t>(progress.m_nRemainMs - eraseMs);
@@ -146,7 +148,8 @@ RunStatus ProgramAreas(DeviceSet& devices, const LoadedPackage& package, Progres
         return RunFailure{"", told.Failure()};
 
     progress.m_basePercent = BasePercent(layout);
-    // The measured estimate counts from here: the erases and writes to come.
+    PlanLinkEstimate(progress, layout, DeviceCount(devices));
+    // The estimate counts from here: the erases and writes to come.
     progress.m_programStartTick = devices.GetClock().TickCount();
     progress.m_programStarted = true;
 

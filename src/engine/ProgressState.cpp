@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/LinkEstimate.h"
 #include "engine/ProgressPage.h"
 
 namespace {
@@ -32,16 +33,10 @@ int ProgressPercent(const ProgressState& progress)
 
 uint32_t ShownRemainMs(const ProgressState& progress, uint32_t nowTick)
 {
-    const uint32_t done = progress.m_progressCount;
-    const uint32_t enough =
-        std::clamp(progress.m_progressTotal / 10, kMeasuredEstimateMinSteps, kMeasuredEstimateMaxSteps);
-    if (!progress.m_programStarted || done < enough || progress.m_progressTotal < done)
+    if (!progress.m_programStarted || progress.m_linkPlanMs == 0)
         return progress.m_nRemainMs;
     // Unsigned difference: survives the tick counter wrapping once.
-    const uint64_t elapsed = nowTick - progress.m_programStartTick;
-    const uint64_t left = progress.m_progressTotal - done;
-    const uint64_t remain = left * elapsed / done;
-    return remain > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(remain);
+    return LinkEstimateMs(progress, nowTick - progress.m_programStartTick);
 }
 
 void EnterPhase(ProgressState& progress, ProgressPage& page, UpdatePhase phase)

@@ -13,12 +13,6 @@
 
 class ProgressPage;
 
-// The estimate follows the rate measured in this run once a tenth of its
-// steps (KiB to one device), at least 32 and at most 256, have gone; before,
-// the design's fixed rates.
-inline constexpr uint32_t kMeasuredEstimateMinSteps = 32;
-inline constexpr uint32_t kMeasuredEstimateMaxSteps = 256;
-
 struct ProgressState {
     std::atomic<int> m_nPos{0};     // percent, 0 to 100
     std::atomic<int> m_bDone{0};    // raised by the worker as its very last act
@@ -39,19 +33,24 @@ struct ProgressState {
     std::string m_areaText;
     std::string m_statusText;
 
-    // The measured estimate: when programming began, in clock ticks, and the
-    // steps taken by then.
+    // When programming began, in clock ticks: the estimate counts from there.
     uint32_t m_programStartTick = 0;
     bool m_programStarted = false;
+    // The link's estimate (LinkEstimate.h): the link time planned for the
+    // whole programming (0: none planned), and the erases and control blocks
+    // still to come; the steps left make up the rest.
+    uint64_t m_linkPlanMs = 0;
+    uint64_t m_linkErasesLeftMs = 0;
+    uint64_t m_linkBlocksLeftMs = 0;
 };
 
 // base + (100 - base) * count / total, truncating; 100 when there is nothing
 // to count (total 0).
 int ProgressPercent(const ProgressState& progress);
 
-// The time left as the status line gives it at `nowTick`: from the rate of
-// this run's steps since programming began, once kMeasuredEstimateSteps have
-// gone; until then the design's estimate, m_nRemainMs.
+// The time left as the status line gives it at `nowTick`: once programming
+// has begun with a planned link estimate, the link time left corrected by the
+// rate measured since; else the design's estimate, m_nRemainMs.
 uint32_t ShownRemainMs(const ProgressState& progress, uint32_t nowTick);
 
 // The reports of the run to its page, each with the state as it is then.

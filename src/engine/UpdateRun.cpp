@@ -2,6 +2,7 @@
 
 #include "engine/AreaProgramming.h"
 #include "engine/ControlBlocks.h"
+#include "engine/LinkEstimate.h"
 #include "texts/UserTexts.h"
 #include "engine/PageVerifier.h"
 #include "engine/PageWriter.h"
@@ -55,14 +56,17 @@ RunStatus WriteBlock(UpdateJob& job, ProgressPage& page, Build build, uint32_t s
     uint8_t block[kPageSize];
     Random random(devices.GetClock().TickCount());
     build(random, block);
+    const uint32_t counted = devices.m_deviceCount > 0 ? uint32_t(devices.m_deviceCount) : 0;
     if (auto erased = devices.EraseSectors(sector, 1); !erased)
         return Fail(page, eraseMessage, erased.Failure());
+    TakeLinkEraseDone(job.progress, LinkEraseMs(1, counted));
     if (auto written = WritePagesWithProgress(devices, job.progress, page, block, pageIndex, 1); !written)
         return Fail(page, writeMessage, written.Failure());
-    if (!job.progress.m_verify)
-        return {};
-    if (auto same = VerifyPagesWithProgress(devices, job.progress, page, block, pageIndex, 1, what); !same)
-        return Fail(page, writeMessage, same.Failure());
+    if (job.progress.m_verify) {
+        if (auto same = VerifyPagesWithProgress(devices, job.progress, page, block, pageIndex, 1, what); !same)
+            return Fail(page, writeMessage, same.Failure());
+    }
+    TakeLinkBlockDone(job.progress, LinkBlockMs(counted, job.progress.m_verify));
     return {};
 }
 
@@ -142,6 +146,7 @@ void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<vo
     job.progress.m_progressCount = 0;
     job.progress.m_progressTotal = 0;
     job.progress.m_programStarted = false;
+    job.progress.m_linkPlanMs = 0;
     Clock& clock = job.devices.GetClock();
     const uint32_t t0 = clock.TickCount();
     const RunStatus result = RunUpdate(job, *page);

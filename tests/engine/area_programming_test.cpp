@@ -15,20 +15,27 @@ RunStatus Program(EngineHarness& harness)
     return ProgramAreas(harness.devices, harness.Package(), harness.job.progress, harness.page, lengths, sums);
 }
 
-TEST(AreaProgramming, EstimateStartsFromThePayloadAndDropsWithEachErase)
+TEST(AreaProgramming, EstimateStartsFromTheLinkAndNeverRisesAtAnErase)
 {
-    // 40 KiB of main program on three devices: N = 120 steps, so the
-    // estimate starts at (120 + 125) * 32 + 30 * 34 = 8860 ms; erasing ten
-    // sectors on three devices takes 1020 ms off, the first status step 512.
-    EngineHarness harness("devices=3");
+    // 40 KiB of main program on three devices at USB speed: 120 steps of 16
+    // reports (1920 ms), ten sectors erased on each (3 x (6 + 340) ms), and
+    // the two blocks and the end (240 + 30 + 3 ms): 3231 ms in all.
+    EngineHarness harness("devices=3;timing=usb");
     PackageSpec contents = MainOnlySpec();
     contents.main->data = PatternBytes(0xA000, 5);
     ASSERT_TRUE(harness.Install(contents));
     ASSERT_TRUE(Program(harness));
     const std::vector<std::string> status = harness.page.StatusTexts();
     ASSERT_GE(status.size(), 2u);
-    EXPECT_EQ(status[0], "全国版数据：正在擦除，预估剩余8秒...");
-    EXPECT_EQ(status[1], "全国版数据：30%完成，预估剩余7秒...");
+    EXPECT_EQ(status[0], "全国版数据：正在擦除，预估剩余3秒...");
+    EXPECT_EQ(status[1], "全国版数据：30%完成，预估剩余2秒...");
+    uint32_t last = UINT32_MAX;
+    for (const ProgressEvent& event : harness.page.Events()) {
+        if (event.change != ProgressEvent::Change::Status)
+            continue;
+        EXPECT_LE(event.remainMs, last) << event.statusText;
+        last = event.remainMs;
+    }
     EXPECT_EQ(harness.job.progress.m_progressTotal, 120u);
     EXPECT_EQ(harness.job.progress.m_progressCount, 120u);
     EXPECT_EQ(harness.job.progress.m_basePercent, 30);

@@ -193,34 +193,38 @@ TEST(PageWriter, PartialAndEmptyTransfers)
 
 namespace {
 
-// The status line's estimate: the design's until a tenth of the steps (at
-// least 32, at most 256) have gone, then the rate measured since
-// programming began applied to the steps left.
-TEST(ShownRemainMs, FollowsTheMeasuredRateOnceEnoughStepsHaveGone)
+// The status line's estimate: the design's until programming begins with a
+// planned link estimate; then the link time left, scaled by how the run has
+// kept pace with the link so far, the measured pace weighing more as more
+// link time has gone (kLinkPriorMs).
+TEST(ShownRemainMs, FollowsTheLinkCorrectedByTheMeasuredPace)
 {
     struct Case {
         const char* shows;
         bool started;
-        uint32_t total, count;
+        uint64_t planMs;     // the link time planned
+        uint32_t stepsLeft;  // 16 ms of link each
         uint32_t elapsedMs;
         uint32_t expected;
     };
     const Case cases[] = {
-        {"before programming: the design's", false, 1000, 500, 5000, 7777},
-        {"too few steps yet: the design's", true, 1000, 99, 5000, 7777},
-        {"a tenth gone: measured", true, 1000, 100, 2500, 22500},
-        {"small runs switch after 32 steps", true, 100, 32, 640, 1360},
-        {"large runs switch after 256 steps", true, 100000, 256, 1024, 398976},
-        {"nothing left", true, 1000, 1000, 30000, 0},
-        {"the tick counter wrapped", true, 1000, 500, 5000, 5000},
+        {"before programming: the design's", false, 10000, 500, 0, 7777},
+        {"no plan: the design's", true, 0, 500, 0, 7777},
+        {"at the start: the link's own", true, 16000, 1000, 0, 16000},
+        {"on the link's pace: the link's", true, 16000, 500, 8000, 8000},
+        {"twice as slow, half-way", true, 16000, 500, 16000, 8000 * 18000 / 10000},
+        {"twice as fast, early: the pace counts little yet", true, 16000, 900, 800, 14400 * 2800 / 3600},
+        {"nothing left", true, 16000, 0, 30000, 0},
+        {"the tick counter wrapped", true, 16000, 500, 8000, 8000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
         ProgressState progress;
         progress.m_nRemainMs = 7777;
-        progress.m_progressTotal = c.total;
-        progress.m_progressCount = c.count;
+        progress.m_progressTotal = 1000;
+        progress.m_progressCount = 1000 - c.stepsLeft;
         progress.m_programStarted = c.started;
+        progress.m_linkPlanMs = c.planMs;
         const bool wraps = std::string(c.shows).find("wrapped") != std::string::npos;
         progress.m_programStartTick = wraps ? 0xFFFFF000u : 1000;
         EXPECT_EQ(ShownRemainMs(progress, progress.m_programStartTick + c.elapsedMs), c.expected);
