@@ -165,9 +165,11 @@ bool ApplyItem(const std::string& key, const std::string& value, SimConfig* conf
             serials.push_back(serial);
         }
         config->serials = std::move(serials);
-    } else if (key == "unplug" || key == "stall" || key == "drop") {
-        std::vector<SimReportFault>& faults =
-            key == "unplug" ? config->unplug : key == "stall" ? config->stall : config->drop;
+    } else if (key == "unplug" || key == "stall" || key == "drop" || key == "throw") {
+        std::vector<SimReportFault>& faults = key == "unplug"  ? config->unplug
+                                              : key == "stall" ? config->stall
+                                              : key == "drop"  ? config->drop
+                                                               : config->throws;
         for (const std::string& part : Split(value, ',')) {
             SimReportFault fault;
             if (!ParseReportFault(Trim(part), &fault)) {
@@ -221,6 +223,9 @@ bool CheckDeviceIndices(const SimConfig& config, std::string* error)
             return false;
     for (const SimReportFault& fault : config.drop)
         if (!check("drop", fault.device))
+            return false;
+    for (const SimReportFault& fault : config.throws)
+        if (!check("throw", fault.device))
             return false;
     if (!config.serials.empty() && !check("serial", static_cast<int>(config.serials.size()) - 1))
         return false;

@@ -22,6 +22,9 @@
 //                    the list, or with an empty one, have none (default none)
 //   unplug=I@K       device I is gone after its K-th report
 //   stall=I@K        device I stops answering after its K-th report
+//   throw=I@K        the transfer after device I's K-th report throws
+//                    std::bad_alloc in the caller, as a failed allocation or
+//                    a library's error would in the middle of an update
 //   drop=I@K         device I drops off the bus after its K-th report and
 //                    attaches again after the re-attach delay, as through a
 //                    loose plug; once, so that an update tried again succeeds
@@ -69,6 +72,7 @@ struct SimConfig {
     std::string traceFile;  // empty: no trace
     std::vector<SimReportFault> unplug;
     std::vector<SimReportFault> stall;
+    std::vector<SimReportFault> throws;
     std::vector<SimReportFault> drop;
     std::vector<std::string> serials;  // per device; shorter than devices: the rest have none
     std::vector<int> noReattach;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "hid/DeviceIdentity.h"
 #include "hid/Protocol.h"
@@ -61,6 +62,7 @@ struct SimulatedBackend::Device {
     uint64_t unplugAfter = kNever;
     uint64_t stallAfter = kNever;
     uint64_t dropAfter = kNever;
+    uint64_t throwAfter = kNever;
     bool stalled = false;
     bool noReattach = false;
     uint64_t savedFlashChanges = 0;  // the firmware's change count when the file last matched
@@ -125,6 +127,9 @@ SimulatedBackend::SimulatedBackend(const SimConfig& config, Clock& clock)
         for (const SimReportFault& fault : m_config.drop)
             if (fault.device == i)
                 device->dropAfter = std::min(device->dropAfter, std::max<uint64_t>(fault.afterReports, 1));
+        for (const SimReportFault& fault : m_config.throws)
+            if (fault.device == i)
+                device->throwAfter = std::min(device->throwAfter, fault.afterReports);
         device->noReattach =
             std::find(m_config.noReattach.begin(), m_config.noReattach.end(), i) != m_config.noReattach.end();
         for (const SimBadPage& bad : m_config.badPages)
@@ -250,6 +255,14 @@ void SimulatedBackend::DetachLocked(Device& device, bool reattach)
     device.reattachAtMs = m_nowMs + m_config.reattachMs;
 }
 
+void SimulatedBackend::ThrowWhenDue(Device& device)
+{
+    if (device.reports < device.throwAfter)
+        return;
+    device.throwAfter = kNever;
+    throw std::bad_alloc();
+}
+
 void SimulatedBackend::CountReport(Device& device)
 {
     ++device.reports;
@@ -336,6 +349,7 @@ int SimulatedBackend::HandleWrite(int index, uint64_t generation, const uint8_t*
     Settle(device);
     if (!device.attached || device.generation != generation || length != kReportSize)
         return -1;
+    ThrowWhenDue(device);
     if (device.stalled) {
         Wait(lock, timeoutMs);
         return -1;
@@ -366,6 +380,7 @@ int SimulatedBackend::HandleRead(int index, uint64_t generation, uint8_t* payloa
     Settle(device);
     if (!device.attached || device.generation != generation)
         return -1;
+    ThrowWhenDue(device);
     if (device.stalled) {
         Wait(lock, timeoutMs);
         return 0;

@@ -98,6 +98,8 @@ private:
     std::string PathOfLocked(int device);
     void UpdateTime();
     void Settle(Device& device);
+    // A throw= fault whose report has come: throws std::bad_alloc, once.
+    void ThrowWhenDue(Device& device);
     void CountReport(Device& device);
     void DetachLocked(Device& device, bool reattach);
     std::string CheckFlashFolder() const;

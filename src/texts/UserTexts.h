@@ -102,6 +102,9 @@ inline constexpr char kMsgCheckCodeWriteFailed[] = "校验码写入失败，请�
 inline constexpr char kMsgDescriptorEraseFailed[] = "擦除失败，请检查USB连接！";
 inline constexpr char kMsgDescriptorWriteFailed[] = "写入失败，请检查USB连接！";
 inline constexpr char kMsgEndNotSent[] = "发送结束命令失败！";
+// The update stopped on something the program did not expect (a failed
+// allocation, a library's error) rather than on a device's answer.
+inline constexpr char kMsgUpdateStopped[] = "升级意外中止，请重新连接USB设备并再次升级！";
 std::string AreaEraseFailedMessage(int areaNumber);  // "区域%d数据擦除失败，请检查USB连接！"
 std::string AreaWriteFailedMessage(int areaNumber);  // "区域%d数据写入失败，请检查USB连接！"
 

@@ -264,7 +264,7 @@ void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
     m_end.statusText = kUpdateFailedText;
     // The face's own calls may be what threw: the end is kept whatever they do.
     try {
-        Finish(UpdateOutcome::UpdateFailed, kUpdateFailedText, std::nullopt);
+        Finish(UpdateOutcome::UpdateFailed, kMsgUpdateStopped, std::nullopt);
     } catch (...) {
         m_end.outcome = UpdateOutcome::UpdateFailed;
         m_end.exitCode = ExitCodeOf(UpdateOutcome::UpdateFailed);
@@ -272,7 +272,7 @@ void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
     progress.m_outcome = UpdateOutcome::UpdateFailed;
     progress.m_statusText = kUpdateFailedText;
     try {
-        view.ShowMessage(kUpdateFailedText);
+        view.ShowMessage(kMsgUpdateStopped);
         SetStatusText(progress, page, kUpdateFailedText, 0);
     } catch (...) {
         DiagPrintf(m_setup.context.diagnostics, "ERROR: the page could not show the failure\n");

@@ -252,7 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"boot_loader_refused", "version=Z", "KT7_Down.dat", 3,
                                  "Failed to update in bootloader!", true},
                       EndingCase{"device_gone_in_the_map_erase", "unplug=0@8", "KT7_Down.dat", 4, kUpdateFailedText,
-                                 true}),
+                                 true},
+                      // A failed allocation in the middle of the areas: a failed
+                      // update with its message, not an abort mid-write.
+                      EndingCase{"thrown_while_writing", "throw=0@30", "KT7_Down.dat", 4, kUpdateFailedText, true}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return info.param.name; });
 
 // Ctrl-C, then SIGTERM, while the map is written: the run goes on to its end,

@@ -111,7 +111,8 @@ TEST_F(ParallelUpdate, AnUnpluggedDeviceFailsAloneAndGivesTheExitCode)
     // Device 2 goes in the middle of its areas, or never comes back after the
     // reset; the others go on to the end either way.
     const Case cases[] = {{"unplugged while writing", ";unplug=2@60", 2, 4},
-                          {"not back after the reset", ";noreattach=1", 1, 4}};
+                          {"not back after the reset", ";noreattach=1", 1, 4},
+                          {"its worker meets a failed allocation", ";throw=2@60", 2, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const CliRun run = Run(c.faults);

@@ -14,7 +14,9 @@
 #   d) --verify, with a device that keeps a page of the main program wrong:
 #      the read-back finds it, its message box, then exit code 4;
 #   e) a device written whose trace cannot be saved (a full disk): exit
-#      code 74, as the other programs give it.
+#      code 74, as the other programs give it;
+#   f) the worker meets a failed allocation in the middle of the areas: the
+#      failure's box, then exit code 4, not a process ended mid-write.
 # A picture of the screen at each step goes to tests/desktop/shots/ in the
 # build folder. The package is removed again at the end.
 #   desktop_test.sh BUILD_DIR
@@ -200,4 +202,26 @@ done
 wait_exit $app
 [ "$code" -eq 74 ] || fail "e: exit code $code, expected 74"
 echo "e) the trace not saved: exit code 74"
+
+# --- f) something thrown in the worker in the middle of the areas -------------
+mkdir -p "$work/f"
+cp "$work/made/main.dat" "$work/f/KT7_Down.dat"
+(cd "$work/empty" && KT7_SIMULATE="devices=1;reattach=300;throw=0@200" \
+    exec /usr/bin/kt7-updater "$work/f/KT7_Down.dat") >>"$log" 2>&1 &
+app=$!
+welcome=$(wait_window "$PAGE") || fail "f: no welcome page"
+past_warning f "$welcome"
+box=$(wait_window "$BOX") || fail "f: no message about the failure"
+shot f1-thrown "$box"
+press "$box" Return
+wait_gone "$box" || fail "f: OK did not close the message"
+progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "f: no progress page"
+for _ in $(seq 60); do
+    press "$progress" alt+e
+    sleep 0.5
+    visible "$progress" || break
+done
+wait_exit $app
+[ "$code" -eq 4 ] || fail "f: exit code $code, expected 4"
+echo "f) thrown in the worker: its message, exit code 4"
 echo "pictures: $shots"

@@ -26,7 +26,9 @@
 #      record of the failure with its message;
 #   g) a device written whose flash image cannot be saved (a full disk
 #      under it): the update's own end on the page, then exit code 74,
-#      as the other programs give it.
+#      as the other programs give it;
+#   h) the worker meets a failed allocation in the middle of the areas: the
+#      failure's box and exit code 4, not a process ended mid-write.
 # A program that cannot start under Wine may still exit 0: each case first
 # waits for its window.
 #
@@ -318,6 +320,20 @@ case_not_saved() {
     press_exit "$progress" || fail "g: Exit did not close the progress page"
     wait_exit 74 "g"
 }
+case_thrown() {
+    local dir welcome warning progress box
+    dir=$(folder h-thrown "$made/main.dat")
+    start "$dir" "devices=1;reattach=300;throw=0@200"
+    welcome=$(wait_window "$PAGE") || fail "h: no welcome page"
+    past_warning h "$welcome"
+    progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "h: no progress page"
+    box=$(wait_window "$BOX") || fail "h: no message about the failure"
+    shot h1-thrown "$box"
+    press "$box" Return
+    wait_log "Shown at the end: 升级失败.*(exit code 4)" || fail "h: the run did not end as a failed update"
+    press_exit "$progress" || fail "h: Exit did not close the progress page"
+    wait_exit 4 "h"
+}
 
 for run in $(seq "$repeat"); do
     run_started=$SECONDS
@@ -328,7 +344,8 @@ for run in $(seq "$repeat"); do
     case_unplugged
     case_verify
     case_not_saved
-    echo "run $run: update, no package, damaged package, no device, unplugged, --verify, images not saved: ok ($((SECONDS - run_started)) s)"
+    case_thrown
+    echo "run $run: update, no package, damaged package, no device, unplugged, --verify, images not saved, thrown: ok ($((SECONDS - run_started)) s)"
 done
 if [ -n "$screenshots" ]; then
     cp "$shots/a1-welcome.png" "$screenshots/windows-welcome.png"

@@ -465,7 +465,7 @@ TEST(WizardDevicePhase, AnythingThrownEndsTheRunAsAFailedUpdateAndIsRecorded)
         EXPECT_EQ(end.statusText, kUpdateFailedText);
         EXPECT_EQ(view.Statuses().back(), kUpdateFailedText);
         ASSERT_FALSE(view.messages.empty());
-        EXPECT_EQ(view.messages.back(), kUpdateFailedText);
+        EXPECT_EQ(view.messages.back(), kMsgUpdateStopped);
         EXPECT_TRUE(bed.harness.diagnostics.HoldsErrors());
         const RecordsFileContents read = ReadRecordsFile(setup.records.path);
         ASSERT_EQ(read.records.size(), 2u) << "each device of the run is recorded";
