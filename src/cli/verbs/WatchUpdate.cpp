@@ -71,6 +71,9 @@ public:
             if (!device->over.load() || !device->worker.joinable())
                 continue;
             device->worker.join();
+            // A long watch keeps no package of the devices it is done with:
+            // each is as large as the flash it fills.
+            device->packages.reset();
             const DeviceRun& run = device->attempts.back();
             m_plan.Finished(run.device.location);
             m_display.Ended(device->row, run.outcome == UpdateOutcome::Success,
