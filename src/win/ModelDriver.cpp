@@ -216,10 +216,7 @@ private:
         WizardStep step;
         step.messages = std::move(messages);
         step.page = WizardPage::Welcome;
-        step.summary = state.summary;
-        step.pathLine = kPackagePathPrefix + state.path;
-        step.fingerprint = FingerprintLine(state.sha256);
-        step.fingerprintWhole = FingerprintWhole(state.sha256);
+        step.summary = SummaryBoxText(state.summary, state.path, state.sha256);
         return step;
     }
 
@@ -255,6 +252,17 @@ private:
 };
 
 } // namespace
+
+std::string SummaryBoxText(const std::string& summary, const std::string& path, const std::string& sha256)
+{
+    std::string text = summary;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    text += kPackagePathPrefix + path;
+    if (!sha256.empty())
+        text += "\n" + FingerprintWhole(sha256);
+    return text;
+}
 
 std::unique_ptr<WizardDriver> CreateWizardDriver(const std::vector<std::string>& arguments)
 {

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/WideText.h"
+#include "win/Banner.h"
 #include "win/PageParts.h"
 #include "win/Placement.h"
 #include "win/Resources.h"
@@ -63,6 +64,7 @@ private:
     const std::optional<POINT> m_placedAt;
     HWND m_page = nullptr;
     std::unique_ptr<PageToolTips> m_tips;
+    PageBanner m_banner;
     std::atomic<int> m_nPos{0};
     std::atomic<int> m_bDone{0};
     bool m_finished = false;  // the page has seen m_bDone
@@ -192,6 +194,14 @@ INT_PTR CALLBACK ProgressWindow::Procedure(HWND page, UINT message, WPARAM wPara
             return TRUE;
         }
         break;
+    case WM_DRAWITEM:
+        if (wParam != IDC_BANNER)
+            break;
+        self->m_banner.Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        RedrawBannerAfterScaling(page);
+        break;  // the dialog manager scales the page and its controls
     case WM_DESTROY:
         self->m_tips.reset();
         break;

@@ -11,9 +11,8 @@
 #define IDC_STATUS 1005
 #define IDC_EXIT 1007
 #define IDC_AREA 1010
-#define IDC_PACKAGE_PATH 1011  // the welcome page's line with the package's path
 #define IDC_LOG_POINTER 1012   // the progress page's line with the log's path, after a failure
-#define IDC_FINGERPRINT 1013   // the welcome page's line with the package's SHA-256
+#define IDC_BANNER 1014        // both pages' banner, drawn by the page at the screen's scale
 
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)

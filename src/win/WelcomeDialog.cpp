@@ -1,16 +1,16 @@
-// The welcome page (template 103): banner, welcome line, the package's
-// summary, path and SHA-256, Next and Cancel. Next has the focus and is the default
-// button, so Return presses it, except in the summary box, which keeps Return
-// for itself. Esc and the close box are Cancel. A package file dropped on the
+// The welcome page (template 103): banner, welcome line, the summary box
+// (the package's summary, path and SHA-256), Next and Cancel. Next has the
+// focus and is the default button, so Return presses it, except in the
+// summary box, which keeps Return for itself. Esc and the close box are Cancel. A package file dropped on the
 // page is handed to the driver like a chosen one.
 
 #include <windows.h>
 #include <shellapi.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/WideText.h"
+#include "win/Banner.h"
 #include "win/PageParts.h"
 #include "win/Placement.h"
 #include "win/Resources.h"
@@ -36,7 +36,7 @@ private:
     WizardDriver& m_driver;
     WizardStep m_result;
     HWND m_page = nullptr;
-    std::unique_ptr<PageToolTips> m_tips;
+    PageBanner m_banner;
     std::optional<POINT> m_placedAt;
 };
 
@@ -45,7 +45,6 @@ void WelcomeWindow::OnInitDialog(HWND page)
     m_page = page;
     SetUpPage(page, m_driver.Caption());
     CentreWindow(page, nullptr);
-    m_tips = std::make_unique<PageToolTips>(page);
     Draw(m_result);
     DragAcceptFiles(page, TRUE);
 }
@@ -53,11 +52,6 @@ void WelcomeWindow::OnInitDialog(HWND page)
 void WelcomeWindow::Draw(const WizardStep& step)
 {
     SetDlgItemTextW(m_page, IDC_SUMMARY, WithCrLf(step.summary).c_str());
-    SetDlgItemTextW(m_page, IDC_PACKAGE_PATH, Utf8ToWide(step.pathLine).c_str());
-    // The line may show the path shortened; its tooltip shows it whole.
-    m_tips->Set(IDC_PACKAGE_PATH, step.pathLine);
-    SetDlgItemTextW(m_page, IDC_FINGERPRINT, Utf8ToWide(step.fingerprint).c_str());
-    m_tips->Set(IDC_FINGERPRINT, step.fingerprintWhole);
 }
 
 // Stays for a Welcome step; any other ends the page's modal run.
@@ -112,9 +106,14 @@ INT_PTR CALLBACK WelcomeWindow::Procedure(HWND page, UINT message, WPARAM wParam
             return TRUE;
         }
         break;
-    case WM_DESTROY:
-        self->m_tips.reset();
-        break;
+    case WM_DRAWITEM:
+        if (wParam != IDC_BANNER)
+            break;
+        self->m_banner.Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_DPICHANGED:
+        RedrawBannerAfterScaling(page);
+        break;  // the dialog manager scales the page and its controls
     }
     return FALSE;
 }

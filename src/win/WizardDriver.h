@@ -36,10 +36,7 @@ struct FileQuestion {
 struct WizardStep {
     std::vector<WizardMessage> messages;
     WizardPage page = WizardPage::End;
-    std::string summary;        // Welcome: the summary box
-    std::string pathLine;       // Welcome: the line below it, with the package's path
-    std::string fingerprint;    // Welcome: the line below that, with the start of the package's SHA-256
-    std::string fingerprintWhole;  // Welcome: the whole SHA-256, the tooltip of that line
+    std::string summary;        // Welcome: the summary box, as SummaryBoxText gives it
     FileQuestion fileQuestion;  // FileDialog
     int exitCode = 0;           // End
 };
@@ -90,6 +87,10 @@ public:
     // and returns the program's exit code, which says when that failed.
     virtual int FinishDevices(int runExitCode) = 0;
 };
+
+// The welcome page's summary box: the package's summary, then its path and
+// its whole SHA-256 below it, each on a line of its own.
+std::string SummaryBoxText(const std::string& summary, const std::string& path, const std::string& sha256);
 
 // The driver kt7-updater.exe runs, given its arguments (UTF-8, without the program's name).
 std::unique_ptr<WizardDriver> CreateWizardDriver(const std::vector<std::string>& arguments);

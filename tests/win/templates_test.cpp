@@ -1,6 +1,8 @@
 // The dialog templates and the banner as the resource compiler left them in
 // the program: texts in UTF-16 (the script is UTF-8), styles to the bit,
-// positions in dialog units, the font, the language.
+// positions in dialog units, the font, the language. The captions and the
+// controls' texts are those of the text table, so that the script and the
+// table cannot drift apart.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/WideText.h"
+#include "texts/UserTexts.h"
 #include "win/Resources.h"
 
 namespace {
@@ -150,8 +154,15 @@ Dialog LoadDialog(int id)
 
 constexpr DWORD kNoId = 0xFFFFFFFF;
 constexpr DWORD kPageStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
-const std::wstring kCaption = L"预警仪升级工具（适用KT7.0方案）";
-const std::wstring kBanner = L"#130";
+// The page's own statics: left-aligned text, `&` drawn as itself.
+constexpr DWORD kTextStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | SS_LEFT | SS_NOPREFIX;
+// The banner's frame, which the page draws into.
+constexpr DWORD kBannerStyle = WS_CHILD | WS_VISIBLE | SS_OWNERDRAW;
+
+std::wstring Text(const char* utf8)
+{
+    return Utf8ToWide(utf8);
+}
 
 void ExpectPageFrame(const Dialog& page, DWORD style)
 {
@@ -159,7 +170,7 @@ void ExpectPageFrame(const Dialog& page, DWORD style)
     EXPECT_EQ(page.exStyle, static_cast<DWORD>(WS_EX_APPWINDOW));
     EXPECT_EQ(page.cx, 230);
     EXPECT_EQ(page.cy, 211);
-    EXPECT_EQ(page.caption, kCaption);
+    EXPECT_EQ(page.caption, Text(kPageCaption));
     EXPECT_EQ(page.pointSize, 10);
     EXPECT_EQ(page.font, L"宋体");
 }
@@ -169,19 +180,16 @@ TEST(Templates, WelcomePage)
     const Dialog page = LoadDialog(IDD_WELCOME);
     ExpectPageFrame(page, kPageStyle);
     const std::vector<Control> expected{
-        {IDOK, L"button", L"下一步(&N)", 110, 190, 50, 14, 0x50010001},
-        {IDCANCEL, L"button", L"取消(&C)", 173, 190, 50, 14, 0x50010000},
-        {kNoId, L"static", L"请用USB数据线连接电脑和设备，点击下一步", 13, 170, 202, 8, 0x50020000},
-        {kNoId, L"static", L"欢迎使用预警仪升级工具", 14, 79, 159, 8, 0x50020000},
-        // Multi-line, read-only, border, scrolls both ways, keeps Return, tab stop.
-        {IDC_SUMMARY, L"edit", L"", 12, 91, 205, 57,
-         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+        {IDOK, L"button", Text(kNextButton), 110, 190, 50, 14, 0x50010001},
+        {IDCANCEL, L"button", Text(kCancelButton), 173, 190, 50, 14, 0x50010000},
+        {kNoId, L"static", Text(kConnectInstruction), 13, 170, 202, 8, kTextStyle},
+        {kNoId, L"static", Text(kWelcomeLine), 14, 79, 159, 8, kTextStyle},
+        // Multi-line, read-only, border, a vertical scroll bar, lines wrapped
+        // (no horizontal scrolling), keeps Return, tab stop.
+        {IDC_SUMMARY, L"edit", L"", 12, 91, 205, 69,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
              ES_WANTRETURN},
-        // The package's path below it, its middle elided when it is long.
-        {IDC_PACKAGE_PATH, L"static", L"", 12, 150, 205, 9, 0x50020000 | SS_PATHELLIPSIS | SS_NOPREFIX},
-        // Then the start of its SHA-256.
-        {IDC_FINGERPRINT, L"static", L"", 12, 159, 205, 9, 0x50020000 | SS_NOPREFIX},
-        {kNoId, L"static", kBanner, 12, 7, 205, 67, 0x5000080E},
+        {IDC_BANNER, L"static", L"", 12, 7, 205, 67, kBannerStyle},
         {kNoId, L"static", L"", 0, 183, 229, 1, 0x50001007},
     };
     EXPECT_EQ(page.controls, expected);
@@ -192,12 +200,12 @@ TEST(Templates, ProgressPage)
     const Dialog page = LoadDialog(IDD_PROGRESS);
     ExpectPageFrame(page, kPageStyle | WS_VISIBLE);
     const std::vector<Control> expected{
-        {kNoId, L"static", kBanner, 12, 7, 205, 67, 0x5000080E},
+        {IDC_BANNER, L"static", L"", 12, 7, 205, 67, kBannerStyle},
         {kNoId, L"static", L"", 0, 174, 229, 1, 0x50001007},
         {IDC_PROGRESS, L"msctls_progress32", L"Progress1", 24, 126, 181, 14, 0x50800000},
-        {IDC_STATUS, L"static", L"下载进度", 25, 105, 179, 16, 0x50020000},
-        {IDC_EXIT, L"button", L"退出(&E)", 161, 182, 51, 15, 0x50010000},
-        {IDC_AREA, L"static", L"", 25, 84, 178, 15, 0x50020000},
+        {IDC_STATUS, L"static", Text(kProgressTitle), 25, 105, 179, 16, kTextStyle},
+        {IDC_EXIT, L"button", Text(kExitButton), 161, 182, 51, 15, 0x50010000},
+        {IDC_AREA, L"static", L"", 25, 84, 178, 15, kTextStyle},
     };
     EXPECT_EQ(page.controls, expected);
 }

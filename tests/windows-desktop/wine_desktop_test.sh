@@ -27,7 +27,10 @@
 #   g) a device written whose flash image cannot be saved (a full disk
 #      under it): the update's own end on the page, then exit code 74,
 #      as the other programs give it;
-#   h) the worker meets a failed allocation in the middle of the areas: the
+#   h) the welcome page at 144 and 192 DPI (Wine's LogPixels; the other
+#      cases run at 96): it opens and is pictured, then its summary box
+#      scrolled to the package's path and SHA-256; Esc ends it;
+#   i) the worker meets a failed allocation in the middle of the areas: the
 #      failure's box and exit code 4, not a process ended mid-write.
 # A program that cannot start under Wine may still exit 0: each case first
 # waits for its window.
@@ -35,7 +38,9 @@
 #   wine_desktop_test.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [--repeat N] [--screenshots DIR]
 # The Linux build gives kt7-pack and kt7-usb-verify. --repeat runs the cases
 # N times in a row on one display; --screenshots also saves the welcome and
-# progress pages as DIR/windows-welcome.png and DIR/windows-progress.png.
+# progress pages as DIR/windows-welcome.png and DIR/windows-progress.png, and
+# the welcome page at 144 DPI as DIR/windows-welcome-144dpi.png and, its
+# summary box scrolled to the end, DIR/windows-welcome-144dpi-package.png.
 # Pictures of every step: WINDOWS_BUILD_DIR/wine-desktop/shots/.
 set -euo pipefail
 build=$(cd "${1:?Windows build directory}" && pwd)
@@ -111,6 +116,13 @@ if [ ! -f "$WINEPREFIX/.kt7-ready" ]; then
     touch "$WINEPREFIX/.kt7-ready"
 fi
 wineserver --persistent >>"$log" 2>&1 || true
+# set_dpi DPI: the scale of the programs started from now on.
+set_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >>"$log" 2>&1 ||
+        fail "could not set LogPixels to $1"
+}
+# 96 DPI, whatever an earlier run that failed at another scale left.
+set_dpi 96
 prepared=$SECONDS
 
 # --- helpers: every wait is bounded ----------------------------------------------
@@ -322,17 +334,40 @@ case_not_saved() {
 }
 case_thrown() {
     local dir welcome warning progress box
-    dir=$(folder h-thrown "$made/main.dat")
+    dir=$(folder i-thrown "$made/main.dat")
     start "$dir" "devices=1;reattach=300;throw=0@200"
-    welcome=$(wait_window "$PAGE") || fail "h: no welcome page"
-    past_warning h "$welcome"
-    progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "h: no progress page"
-    box=$(wait_window "$BOX") || fail "h: no message about the failure"
-    shot h1-thrown "$box"
+    welcome=$(wait_window "$PAGE") || fail "i: no welcome page"
+    past_warning i "$welcome"
+    progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "i: no progress page"
+    box=$(wait_window "$BOX") || fail "i: no message about the failure"
+    shot i1-thrown "$box"
     press "$box" Return
-    wait_log "Shown at the end: 升级失败.*(exit code 4)" || fail "h: the run did not end as a failed update"
-    press_exit "$progress" || fail "h: Exit did not close the progress page"
-    wait_exit 4 "h"
+    wait_log "Shown at the end: 升级失败.*(exit code 4)" || fail "i: the run did not end as a failed update"
+    press_exit "$progress" || fail "i: Exit did not close the progress page"
+    wait_exit 4 "i"
+}
+
+# The welcome page at another scale; 96 DPI again afterwards.
+case_scaled() {
+    local dpi=$1 dir welcome
+    set_dpi "$dpi"
+    dir=$(folder "h-$dpi-dpi" "$made/big.dat")
+    start "$dir" "devices=1"
+    welcome=$(wait_window "$PAGE") || fail "h: no welcome page at $dpi DPI"
+    wait_log "Package: .*KT7_Down.dat" || fail "h: the package was not loaded at $dpi DPI"
+    shot "h-welcome-${dpi}dpi" "$welcome"
+    # A click in the summary box (the middle of the page, a little low), then
+    # to its end: the path and the SHA-256.
+    local geometry width height
+    geometry=$(xdotool getwindowgeometry --shell "$welcome")
+    width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+    height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+    xdotool mousemove --window "$welcome" $((width / 2)) $((height * 6 / 10)) click 1
+    press "$welcome" ctrl+End
+    shot "h-welcome-${dpi}dpi-package" "$welcome"
+    press "$welcome" Escape
+    wait_exit 0 "h at $dpi DPI"
+    set_dpi 96
 }
 
 for run in $(seq "$repeat"); do
@@ -344,12 +379,16 @@ for run in $(seq "$repeat"); do
     case_unplugged
     case_verify
     case_not_saved
+    case_scaled 144
+    case_scaled 192
     case_thrown
-    echo "run $run: update, no package, damaged package, no device, unplugged, --verify, images not saved, thrown: ok ($((SECONDS - run_started)) s)"
+    echo "run $run: update, no package, damaged package, no device, unplugged, --verify, images not saved, 144 and 192 DPI, thrown: ok ($((SECONDS - run_started)) s)"
 done
 if [ -n "$screenshots" ]; then
     cp "$shots/a1-welcome.png" "$screenshots/windows-welcome.png"
     cp "$shots/a3-progress.png" "$screenshots/windows-progress.png"
-    echo "pictures: $screenshots/windows-welcome.png $screenshots/windows-progress.png"
+    cp "$shots/h-welcome-144dpi.png" "$screenshots/windows-welcome-144dpi.png"
+    cp "$shots/h-welcome-144dpi-package.png" "$screenshots/windows-welcome-144dpi-package.png"
+    echo "pictures: $screenshots/windows-{welcome,progress,welcome-144dpi,welcome-144dpi-package}.png"
 fi
 echo "Wine desktop: display and prefix $((prepared - started)) s, cases $((SECONDS - prepared)) s; pictures of each step: $shots"
