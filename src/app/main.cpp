@@ -28,6 +28,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/RunContext.h"
 #include "platform/Environment.h"
+#include "platform/SystemHold.h"
 #include "platform/SystemPath.h"
 #include "platform/WallTime.h"
 #include "records/RecordsPath.h"
@@ -97,7 +98,9 @@ int main(int argc, char** argv)
         prompter.ShowMessage(error);
         return kExitUsage;
     }
-    RunContext context{*backend, clock, prompter, log};
+    // Taken by the wizard while the devices are written.
+    const std::unique_ptr<SystemHold> hold = MakeSystemHold();
+    RunContext context{*backend, clock, prompter, log, *hold};
     std::error_code noFolder;
     WizardSetup setup{context,
                       {arguments->packageChoice, GetProgramDirectory(),

@@ -19,6 +19,7 @@
 #include "platform/LogFile.h"
 #include "platform/ProgramDirectory.h"
 #include "platform/RunContext.h"
+#include "platform/SystemHold.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
 #include "wizard/PackageFileName.h"
@@ -118,7 +119,9 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     ConsolePrompter consolePrompter;
     JsonPrompter jsonPrompter(std::nullopt);
     Prompter& prompter = jsonLines ? static_cast<Prompter&>(jsonPrompter) : consolePrompter;
-    RunContext context{devices, clock, prompter, log};
+    // An update's device phases hold sleep and shutdown off (every worker of --parallel its own).
+    const std::unique_ptr<SystemHold> hold = MakeSystemHold();
+    RunContext context{devices, clock, prompter, log, *hold};
     const PackagePlaces places = PlacesOf(*options);
     if (jsonLines)
         WriteRunStart(options->parallel, PackageFolder(places), UpdatedDevices(devices));

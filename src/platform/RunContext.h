@@ -1,17 +1,20 @@
 #pragma once
 // The platform services one run works with: the HID backend its devices are
-// found on, its clock, its message boxes and its log. A front end (or a test)
-// makes them and passes them by hand to whatever needs them; nothing reaches
-// them through a thread or a process-wide object.
+// found on, its clock, its message boxes, its log, and the hold that keeps
+// the system from sleeping or shutting down while devices are written. A
+// front end (or a test) makes them and passes them by hand to whatever needs
+// them; nothing reaches them through a thread or a process-wide object.
 
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
 #include "platform/HidBackend.h"
 #include "platform/Prompter.h"
+#include "platform/SystemHold.h"
 
 struct RunContext {
     HidBackend& hid;
     Clock& clock;
     Prompter& prompter;
     DiagnosticsSink& diagnostics;
+    SystemHold& hold;
 };

@@ -34,6 +34,9 @@ inline constexpr char kMsgDeviceNotFound[] =
     "  3)如果还未识别请断开USB，再次连接，等待数秒后重试。";
 // Before the devices are touched.
 inline constexpr char kMsgDoNotDisturb[] = "升级过程中请勿移动电子狗或USB连接线！";
+// Why the system may not sleep or shut down while devices are written; the
+// system shows it (the shutdown screen, systemd-inhibit --list).
+inline constexpr char kSystemHoldReason[] = "正在升级设备，请勿关机或休眠";
 // The boot-loader refresh was refused or failed.
 inline constexpr char kMsgBootloaderFailed[] = "Failed to update in bootloader!";
 // The start found no device to ask which package it takes.

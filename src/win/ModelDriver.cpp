@@ -16,6 +16,7 @@
 #include "platform/ProgramDirectory.h"
 #include "platform/Prompter.h"
 #include "platform/RunContext.h"
+#include "platform/SystemHold.h"
 #include "platform/SystemPath.h"
 #include "platform/WallTime.h"
 #include "platform/WideText.h"
@@ -106,7 +107,7 @@ public:
         m_backend = CreateHidBackend(m_clock, m_log, &m_backendError);
         if (!m_backend)
             return;
-        m_context.emplace(RunContext{*m_backend, m_clock, m_prompter, m_log});
+        m_context.emplace(RunContext{*m_backend, m_clock, m_prompter, m_log, *m_hold});
         std::error_code noFolder;
         m_setup.emplace(WizardSetup{*m_context,
                                     {m_arguments.packageChoice, GetProgramDirectory(),
@@ -245,6 +246,8 @@ private:
     ConsolePrompter m_prompter;
     std::string m_backendError;
     std::unique_ptr<HidBackend> m_backend;
+    // Taken by the wizard on the progress page's worker, the thread that writes.
+    const std::unique_ptr<SystemHold> m_hold = MakeSystemHold();
     std::optional<RunContext> m_context;
     std::optional<WizardSetup> m_setup;
     std::unique_ptr<UpdateWizard> m_wizard;

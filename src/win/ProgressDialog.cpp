@@ -6,7 +6,8 @@
 // The page polls the worker's done flag every 200 ms; the first tick that
 // sees it enables Exit, once. Exit is the only way out: Enter, Esc, the close
 // box and the end of the Windows session are held while the worker runs, and
-// Enter, Esc and the close box stay without effect afterwards.
+// Enter, Esc and the close box stay without effect afterwards. Meanwhile
+// Windows shows why on its shutdown screen (ShutdownBlock.h).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -20,7 +21,9 @@
 #include "win/Banner.h"
 #include "win/PageParts.h"
 #include "win/Placement.h"
+#include "texts/UserTexts.h"
 #include "win/Resources.h"
+#include "win/ShutdownBlock.h"
 #include "win/Wizard.h"
 
 namespace {
@@ -33,8 +36,9 @@ constexpr UINT kWatchPeriodMs = 200;
 
 class ProgressWindow final : public DevicePhaseSink {
 public:
-    ProgressWindow(WizardDriver& driver, const WizardStep& step, std::optional<POINT> placedAt)
-        : m_driver(driver), m_step(step), m_placedAt(placedAt)
+    ProgressWindow(WizardDriver& driver, const WizardStep& step, std::optional<POINT> placedAt,
+                   ShutdownBlockCalls& shutdownBlock)
+        : m_driver(driver), m_step(step), m_placedAt(placedAt), m_shutdownBlock(shutdownBlock)
     {
     }
     ~ProgressWindow() override
@@ -62,6 +66,8 @@ private:
     WizardDriver& m_driver;
     const WizardStep& m_step;
     const std::optional<POINT> m_placedAt;
+    ShutdownBlockCalls& m_shutdownBlock;
+    bool m_blocking = false;  // the shutdown screen names the page's reason
     HWND m_page = nullptr;
     std::unique_ptr<PageToolTips> m_tips;
     PageBanner m_banner;
@@ -88,6 +94,7 @@ void ProgressWindow::OnInitDialog(HWND page)
     SendDlgItemMessageW(page, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     SetTimer(page, IDT_WATCH, kWatchPeriodMs, nullptr);
     EnableWindow(GetDlgItem(page, IDC_EXIT), FALSE);
+    m_blocking = m_shutdownBlock.Create(page, Utf8ToWide(kSystemHoldReason).c_str());
     m_worker = std::thread([this] {
         m_driver.RunDevicePhase(*this);
         m_bDone.store(1);  // the worker's last touch of the page
@@ -100,6 +107,9 @@ void ProgressWindow::OnWatch()
         return;
     KillTimer(m_page, IDT_WATCH);
     m_finished = true;
+    if (m_blocking)
+        m_shutdownBlock.Destroy(m_page);
+    m_blocking = false;
     const WizardEnd end = m_driver.End();
     m_exitCode = end.exitCode;
     // The status line has room for two lines: the outcome, then why no record was kept.
@@ -211,9 +221,10 @@ INT_PTR CALLBACK ProgressWindow::Procedure(HWND page, UINT message, WPARAM wPara
 
 } // namespace
 
-int RunProgressDialog(HINSTANCE instance, WizardDriver& driver, const WizardStep& step, std::optional<POINT> placedAt)
+int RunProgressDialog(HINSTANCE instance, WizardDriver& driver, const WizardStep& step, std::optional<POINT> placedAt,
+                      ShutdownBlockCalls& shutdownBlock)
 {
-    ProgressWindow window(driver, step, placedAt);
+    ProgressWindow window(driver, step, placedAt, shutdownBlock);
     if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), nullptr, ProgressWindow::Procedure,
                         reinterpret_cast<LPARAM>(&window)) <= 0)
         return kNoWindowExitCode;

@@ -40,7 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
     int exitCode = 0;
     {
         const std::unique_ptr<WizardDriver> driver = CreateWizardDriver(Arguments());
-        exitCode = driver->FinishDevices(RunWizard(instance, *driver));
+        SystemShutdownBlockCalls shutdownBlock;
+        exitCode = driver->FinishDevices(RunWizard(instance, *driver, shutdownBlock));
     }
     if (SUCCEEDED(com))
         CoUninitialize();

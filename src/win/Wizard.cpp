@@ -16,13 +16,13 @@ WizardStep Settle(HWND owner, WizardDriver& driver, WizardStep step)
     return step;
 }
 
-int RunWizard(HINSTANCE instance, WizardDriver& driver)
+int RunWizard(HINSTANCE instance, WizardDriver& driver, ShutdownBlockCalls& shutdownBlock)
 {
     WizardStep step = Settle(nullptr, driver, driver.Start());
     std::optional<POINT> placedAt;
     if (step.page == WizardPage::Welcome)
         step = RunWelcomeDialog(instance, driver, step, &placedAt);
     if (step.page == WizardPage::Progress)
-        return RunProgressDialog(instance, driver, step, placedAt);
+        return RunProgressDialog(instance, driver, step, placedAt, shutdownBlock);
     return step.exitCode;
 }

@@ -6,13 +6,15 @@
 
 #include <optional>
 
+#include "win/ShutdownBlock.h"
 #include "win/WizardDriver.h"
 
 // The exit code when a page's window cannot be made at all.
 inline constexpr int kNoWindowExitCode = 70;
 
-// Runs the wizard; returns the program's exit code.
-int RunWizard(HINSTANCE instance, WizardDriver& driver);
+// Runs the wizard; returns the program's exit code. `shutdownBlock` names
+// the progress page's reason on the shutdown screen while it writes.
+int RunWizard(HINSTANCE instance, WizardDriver& driver, ShutdownBlockCalls& shutdownBlock);
 
 // Shows the step's messages, owned by `owner`, and answers file questions,
 // until the step leads to a page or to the end. A step to the progress page
@@ -25,6 +27,7 @@ WizardStep RunWelcomeDialog(HINSTANCE instance, WizardDriver& driver, const Wiza
                             std::optional<POINT>* placedAt);
 
 // Runs the progress page for a Progress step, at `placedAt` when given;
-// returns the exit code.
+// returns the exit code. From the start of the device phase until the page
+// sees its end, Windows is told why the session should not end.
 int RunProgressDialog(HINSTANCE instance, WizardDriver& driver, const WizardStep& step,
-                      std::optional<POINT> placedAt);
+                      std::optional<POINT> placedAt, ShutdownBlockCalls& shutdownBlock);

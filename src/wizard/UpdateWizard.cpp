@@ -233,6 +233,9 @@ void UpdateWizard::Finish(UpdateOutcome outcome, const std::string& message,
     m_end.elapsedMs = m_job ? m_job->elapsedMs : 0;
     LogDeviceResults(log, m_end.results);
     WriteRecords();
+    // The end is on disk: the system may sleep again. Before m_bDone is
+    // raised, on the device phase's thread, which took the hold.
+    m_held.reset();
     m_end.logPath = log.LogPath();
     if (outcome != UpdateOutcome::Success && !m_end.logPath.empty() && log.HoldsErrors())
         m_end.logPointer = std::string(kSeeLogText) + m_end.logPath;
@@ -244,13 +247,17 @@ void UpdateWizard::RunDevicePhase(DevicePhaseView& view)
     // error) ends the run as a failed update with its message, not the
     // process in the middle of a write.
     try {
+        // Sleep or a shutdown in the middle would leave the devices half
+        // written: held before the first device command; Finish lets go.
+        m_held = m_setup.context.hold.Take(kSystemHoldReason, m_setup.context.diagnostics);
         RunDevicePhaseSteps(view);
-        return;
     } catch (const std::exception& thrown) {
         EndAfterThrow(view, thrown.what());
     } catch (...) {
         EndAfterThrow(view, "an exception of unknown type");
     }
+    // An end that threw before Finish let go.
+    m_held.reset();
 }
 
 void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)

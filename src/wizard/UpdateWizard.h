@@ -16,6 +16,7 @@
 #include "hid/DeviceKind.h"
 #include "hid/DeviceSet.h"
 #include "package/LoadPackage.h"
+#include "platform/SystemHold.h"
 #include "platform/UpdateLock.h"
 #include "wizard/WizardSetup.h"
 #include "wizard/WizardStates.h"
@@ -54,7 +55,9 @@ public:
     // check (and refresh of one too old), then the update. Reports to `view`
     // as it goes; the job's m_bDone is raised as the very last act, after
     // the end is known. Anything thrown on the way ends the run as a failed
-    // update; it does not leave this call.
+    // update; it does not leave this call. The system is held (the
+    // context's SystemHold) from before the first device command until the
+    // end is known and recorded, however the phase ends.
     void RunDevicePhase(DevicePhaseView& view);
     // The run's progress, for a page that watches it (m_nPos, m_bDone).
     // Valid once Next answered GoOn.
@@ -103,6 +106,7 @@ private:
     DeviceKind m_loadedKind;
     WelcomeState m_welcome;
     std::unique_ptr<UpdateLock> m_lock;
+    std::unique_ptr<HeldSystem> m_held;  // during the device phase
     std::vector<HidDeviceInfo> m_runDevices;  // as listed when Next went on
     PackageFacts m_facts;
     std::optional<UpdateJob> m_job;

@@ -202,7 +202,8 @@ int main(int argc, char** argv)
         return 2;
     }
     GuiPrompter prompter;
-    RunContext context{*backend, clock, prompter, log};
+    NoSystemHold hold;
+    RunContext context{*backend, clock, prompter, log, hold};
     const WizardSetup setup{context, {"", argv[1], ""}, false, "", kWatchPeriodMs};
 
     Driver driver(QString::fromLocal8Bit(argv[2]));

@@ -151,7 +151,7 @@ TEST(ProgressPage, RefusedBootloaderRefreshIsShownOnThePageAndEndsWithExit)
 {
     WizardTestBed bed("version=Z");  // an answer the version check does not know
     PageVisibilityPrompter prompter;
-    RunContext context{bed.harness.Backend(), bed.harness.clock, prompter, bed.harness.diagnostics};
+    RunContext context{bed.harness.Backend(), bed.harness.clock, prompter, bed.harness.diagnostics, bed.harness.hold};
     const WizardSetup setup{context, bed.setup.places, false, "", kManualTicks};
 
     RunProgressPage(bed, [&](CProgressDialog& page) {

@@ -269,7 +269,7 @@ TEST_P(WizardEndingTest, ExitCodeIsThatOfTheCommandLine)
         bool HoldsErrors() const override { return captured.HoldsErrors(); }
         CapturingDiagnostics captured;
     } log;
-    RunContext context{bed.harness.Backend(), bed.harness.clock, bed.harness.prompter, log};
+    RunContext context{bed.harness.Backend(), bed.harness.clock, bed.harness.prompter, log, bed.harness.hold};
     const WizardSetup setup{context, bed.setup.places, false, "", kManualTicks};
     QString logLine;
     QString status;

@@ -45,13 +45,14 @@ public:
     VirtualClock clock{100000};
     RecordingPrompter prompter;
     CapturingDiagnostics diagnostics;
+    NoSystemHold hold;
 
 private:
     std::unique_ptr<SimulatedBackend> m_backend;
     std::shared_ptr<const LoadedPackage> m_package;
 
 public:
-    RunContext context{*m_backend, clock, prompter, diagnostics};
+    RunContext context{*m_backend, clock, prompter, diagnostics, hold};
     DeviceSet devices{*m_backend, clock, diagnostics};
     RecordingPage page{&prompter};
     UpdateJob job{devices, nullptr};

@@ -307,7 +307,7 @@ TEST(WizardDevicePhase, PointsAtTheLogOnlyWhenItHoldsTheFailure)
         Bed bed(simulate);
         bed.Write("KT7_Down.dat");
         FileLog log;
-        RunContext context{bed.harness.Backend(), bed.harness.clock, bed.harness.prompter, log};
+        RunContext context{bed.harness.Backend(), bed.harness.clock, bed.harness.prompter, log, bed.harness.hold};
         const WizardSetup setup{context, bed.setup.places, false, "", kWatchPeriodMs};
         UpdateWizard wizard(setup);
         ASSERT_EQ(wizard.Start().kind, Kind::Loaded);
@@ -448,7 +448,7 @@ TEST(WizardDevicePhase, AnythingThrownEndsTheRunAsAFailedUpdateAndIsRecorded)
         bed.Write("KT7_Down.dat");
         ThrowingBackend backend(bed.harness.context.hid, c.throwAtWrite, c.throwOnList);
         RunContext context{backend, bed.harness.context.clock, bed.harness.context.prompter,
-                           bed.harness.context.diagnostics};
+                           bed.harness.context.diagnostics, bed.harness.hold};
         WizardSetup setup{context, bed.setup.places, false, "", kWatchPeriodMs};
         setup.records = {bed.folder.File("records.jsonl"), "", 1};
         UpdateWizard wizard(setup);

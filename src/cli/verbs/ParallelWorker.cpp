@@ -65,7 +65,7 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
     run.attempt = attempt;
     DeviceSelectionBackend view(setup.context.hid, {run.device.location});
     DevicePage page(setup.display, index);
-    RunContext context{view, setup.context.clock, page, setup.context.diagnostics};
+    RunContext context{view, setup.context.clock, page, setup.context.diagnostics, setup.context.hold};
     const WorkerOptions& options = setup.options;
     WizardSetup wizardSetup{context, setup.places, options.verify, ""};
     wizardSetup.packages = &setup.packages;
