@@ -40,6 +40,7 @@
 #include "platform/LogFile.h"
 #include "platform/Prompter.h"
 #include "platform/RunContext.h"
+#include "platform/SystemHold.h"
 #include "records/RecordsReading.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatedBackend.h"
@@ -388,7 +389,8 @@ void BM_WatchSoak(benchmark::State& state)
         }
         LogFileDiagnostics log(folder.File("kt7-updater.log"), nullptr);
         ConsolePrompter prompter;
-        RunContext context{backend, clock, prompter, log};
+        NoSystemHold hold;
+        RunContext context{backend, clock, prompter, log, hold};
         const PackagePlaces places{folder.Path(), folder.Path(), folder.Path()};
 
         std::fflush(stdout);
