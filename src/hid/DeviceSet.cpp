@@ -11,7 +11,7 @@ DeviceSet::DeviceSet(HidBackend& backend, Clock& clock, DiagnosticsSink& log)
 {
 }
 
-void DeviceSet::SelectCommandSet(int deviceSpecific)
+void DeviceSet::SelectCommandSet(bool deviceSpecific)
 {
     m_cmdCodeOffset = deviceSpecific ? 0x40 : 0x00;
 }
@@ -23,15 +23,15 @@ uint8_t DeviceSet::CommandCode(uint8_t baseCode) const
     return static_cast<uint8_t>(baseCode + m_cmdCodeOffset);
 }
 
-int DeviceSet::IsDevicePresent()
+bool DeviceSet::IsDevicePresent()
 {
     CHidIO io(m_backend);
     int count = io.OpenDevice(kDeviceVendorId, kDeviceProductId);
     if (count == 0)
-        return 0;
+        return false;
     m_deviceCount = count;
     io.CloseDevice();
-    return 1;
+    return true;
 }
 
 std::vector<HidDeviceInfo> DeviceSet::List() const

@@ -54,14 +54,15 @@ public:
     Clock& GetClock() const { return m_clock; }
     DiagnosticsSink& Log() const { return m_log; }
 
-    // The base codes (0) or the codes + 0x40 (nonzero) for every command sent.
-    void SelectCommandSet(int deviceSpecific);
+    // The base codes, or for devices with a release number of their own the
+    // codes + 0x40, for every command sent.
+    void SelectCommandSet(bool deviceSpecific);
     // The code to send for a base code under this set's command set.
     uint8_t CommandCode(uint8_t baseCode) const;
 
-    // 1 if at least one device is attached, whose count it records in
-    // m_deviceCount; else 0, keeping the last count. Changes nothing else.
-    int IsDevicePresent();
+    // Whether at least one device is attached; when so, records their count
+    // in m_deviceCount (else keeps the last count). Changes nothing else.
+    bool IsDevicePresent();
     // The attached devices, as the operations number them; opens nothing.
     std::vector<HidDeviceInfo> List() const;
     // Keeps the locations of the devices attached now, so that a later

@@ -43,7 +43,7 @@ DeviceStatus CheckDeviceStatus(RunContext& context, PackageShelf& packages,
     DeviceSelectionBackend view(context.hid, {device.location});
     DeviceSet devices(view, context.clock, context.diagnostics);
     devices.NumberDevicesFrom(index);
-    devices.SelectCommandSet(kind.deviceSpecific ? 1 : 0);
+    devices.SelectCommandSet(kind.deviceSpecific);
     const HeldPackageRead read = ReadHeldPackage(devices, *load.package);
     if (!read.reading) {
         status.kind = DeviceStatus::Kind::NotRead;

@@ -9,7 +9,7 @@ namespace {
 
 RunStatus Program(EngineHarness& harness)
 {
-    EXPECT_EQ(harness.devices.IsDevicePresent(), 1);
+    EXPECT_TRUE(harness.devices.IsDevicePresent());
     uint32_t lengths[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     uint32_t sums[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
     return ProgramAreas(harness.devices, harness.Package(), harness.job.progress, harness.page, lengths, sums);

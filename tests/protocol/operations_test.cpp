@@ -134,7 +134,7 @@ TEST_F(OperationsTest, EraseUsesTheShiftedCodes)
 {
     std::string path = backend.AddMatchingDevice("dev0", 0x1234);
     QueuePage(path);
-    devices.SelectCommandSet(1);
+    devices.SelectCommandSet(true);
     EXPECT_TRUE(devices.EraseSectors(16, 32));
     std::vector<Report> written = backend.Written(path);
     ASSERT_EQ(written.size(), 2u);

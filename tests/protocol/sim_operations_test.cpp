@@ -144,7 +144,7 @@ TEST_F(SimOperationsTest, VersionVerdicts)
 TEST_F(SimOperationsTest, ShiftedCommandSetOnADeviceSpecificRelease)
 {
     Start("release=1234");
-    devices->SelectCommandSet(1);
+    devices->SelectCommandSet(true);
     std::vector<uint8_t> data = Pattern(kPageSize);
     EXPECT_TRUE(devices->EraseSectors(20, 1));
     EXPECT_TRUE(devices->WritePages(data.data(), 320, 1));

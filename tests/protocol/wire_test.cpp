@@ -77,9 +77,9 @@ TEST(CommandReport, ShiftedCodesCoverTheSixOffsetCommands)
     const uint8_t bases[] = {HID_CMD_ERASE, HID_CMD_READ,  HID_CMD_WRITE,
                              HID_CMD_END,   HID_CMD_RESET, HID_CMD_AREA_INFO};
     for (uint8_t base : bases) {
-        set.devices.SelectCommandSet(0);
+        set.devices.SelectCommandSet(false);
         EXPECT_EQ(set.devices.CommandCode(base), base);
-        set.devices.SelectCommandSet(1);
+        set.devices.SelectCommandSet(true);
         EXPECT_EQ(set.devices.CommandCode(base), uint8_t(base + 0x40));
     }
 }
