@@ -105,7 +105,7 @@ void LoadPackage(benchmark::State& state)
     MapRandomBlock random = MakeMapRandomBlock(1);
     for (auto _ : state) {
         LoadedPackage package;
-        if (PackageFailure failure = LoadPackageFromFile(path, random, &package))
+        if (PackageFailure failure = LoadPackageFromFile(path, random, &package, AllocateWithNew))
             state.SkipWithError(failure.message);
         benchmark::DoNotOptimize(package.data.get());
         benchmark::ClobberMemory();

@@ -36,8 +36,9 @@ std::string PackageFileName(const std::string& releaseText);
 
 // Loads the package for a device whose release text is `releaseText` (empty:
 // the generic package) from `places` (PackageSearch.h). The map's random
-// block is seeded with `seed`.
-PackageLoad LoadPackage(const PackagePlaces& places, const std::string& releaseText, uint32_t seed);
+// block is seeded with `seed`; the buffers come from `allocator`.
+PackageLoad LoadPackage(const PackagePlaces& places, const std::string& releaseText, uint32_t seed,
+                        PackageAllocator allocator = AllocateWithNew);
 
 // Loads the file at `path`, named by the user (a file chosen or dropped).
-PackageLoad LoadPackageFile(const std::string& path, uint32_t seed);
+PackageLoad LoadPackageFile(const std::string& path, uint32_t seed, PackageAllocator allocator = AllocateWithNew);

@@ -1,7 +1,7 @@
 #pragma once
 // The allocation of the two large package buffers. A failed allocation is a
-// user-visible failure, so it returns null instead of throwing; tests can
-// install an allocator that fails.
+// user-visible failure, so it returns null instead of throwing. The loader
+// takes the allocator as a parameter: tests pass one that fails.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 // Must return memory from new uint8_t[] (or null).
 using PackageAllocator = uint8_t* (*)(size_t bytes);
 
-std::unique_ptr<uint8_t[]> AllocatePackageBuffer(size_t bytes);
+// new (std::nothrow) uint8_t[bytes]: the allocator of every real load.
+uint8_t* AllocateWithNew(size_t bytes);
 
-// Installs `allocator` for the package buffers; null puts the default back.
-void SetPackageAllocator(PackageAllocator allocator);
+std::unique_ptr<uint8_t[]> AllocatePackageBuffer(size_t bytes, PackageAllocator allocator);

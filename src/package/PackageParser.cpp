@@ -34,12 +34,12 @@ const char* CheckPackageFileLength(uint64_t fileLength)
     return fileLength > kMaxPackageFileLength ? kMsgPackageTooBig : nullptr;
 }
 
-const char* AllocatePayload(uint64_t fileLength, LoadedPackage* package)
+const char* AllocatePayload(uint64_t fileLength, LoadedPackage* package, PackageAllocator allocator)
 {
     if (const char* failure = CheckPackageFileLength(fileLength))
         return failure;
     uint32_t capacity = static_cast<uint32_t>(fileLength) + kPayloadSlack;
-    package->data = AllocatePackageBuffer(capacity);
+    package->data = AllocatePackageBuffer(capacity, allocator);
     if (!package->data)
         return kMsgNoMemoryForPackage;
     package->capacity = capacity;
@@ -53,7 +53,7 @@ void FillPayloadSlack(LoadedPackage* package)
         std::memset(package->data.get() + package->length, 0xFF, package->capacity - package->length);
 }
 
-const char* FinishPackageLoad(LoadedPackage* p, const MapRandomBlock& random)
+const char* FinishPackageLoad(LoadedPackage* p, const MapRandomBlock& random, PackageAllocator allocator)
 {
     p->header = ParsePackageHeader(p->data.get(), p->length);
     p->summary = ComposePackageSummary(p->header);
@@ -63,7 +63,7 @@ const char* FinishPackageLoad(LoadedPackage* p, const MapRandomBlock& random)
         // Room for the random block, the map data and the rest of the last
         // page the two touch; FillMapImage sets that rest to 0xFF.
         uint32_t capacity = p->header.mapSize + kMapImageSlack;
-        p->mapImage = AllocatePackageBuffer(capacity);
+        p->mapImage = AllocatePackageBuffer(capacity, allocator);
         if (!p->mapImage)
             return kMsgNoMemoryForMap;
         p->mapImageCapacity = capacity;
@@ -74,10 +74,11 @@ const char* FinishPackageLoad(LoadedPackage* p, const MapRandomBlock& random)
     return FirstFailedCheck(p->data.get(), p->length, p->header);
 }
 
-const char* ParsePackageFile(const uint8_t* file, size_t size, const MapRandomBlock& random, LoadedPackage* p)
+const char* ParsePackageFile(const uint8_t* file, size_t size, const MapRandomBlock& random, LoadedPackage* p,
+                             PackageAllocator allocator)
 {
     *p = LoadedPackage{};
-    if (const char* failure = AllocatePayload(size, p))
+    if (const char* failure = AllocatePayload(size, p, allocator))
         return failure;
     if (size < kKeyBlockSize)
         return kMsgPackageReadError;
@@ -87,5 +88,5 @@ const char* ParsePackageFile(const uint8_t* file, size_t size, const MapRandomBl
     FillPayloadSlack(p);
     p->fileSize = size;
     p->sha256 = Sha256Hex(Sha256Of(file, size));
-    return FinishPackageLoad(p, random);
+    return FinishPackageLoad(p, random, allocator);
 }

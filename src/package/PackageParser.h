@@ -9,6 +9,7 @@
 
 #include "package/MapImage.h"
 #include "package/Package.h"
+#include "package/PackageBuffers.h"
 
 // A loaded package: filled once by the loader, then only read, so that the
 // runs of every device of its kind can share it.
@@ -30,7 +31,7 @@ const char* CheckPackageFileLength(uint64_t fileLength);
 
 // Allocates the payload buffer for a file of `fileLength` bytes (+ 512 bytes
 // of slack). The slack past the payload is left to the reader to fill.
-const char* AllocatePayload(uint64_t fileLength, LoadedPackage* package);
+const char* AllocatePayload(uint64_t fileLength, LoadedPackage* package, PackageAllocator allocator);
 
 // Sets the bytes from the payload's end to the buffer's end to 0xFF, so the
 // slack never holds leftover memory.
@@ -39,10 +40,10 @@ void FillPayloadSlack(LoadedPackage* package);
 // After the payload is in memory: summary, header, map checks, map image, and
 // last the package checks the update makes (FirstFailedCheck). A package
 // refused by those last checks is otherwise complete.
-const char* FinishPackageLoad(LoadedPackage* package, const MapRandomBlock& random);
+const char* FinishPackageLoad(LoadedPackage* package, const MapRandomBlock& random, PackageAllocator allocator);
 
 // A whole package file held in memory: length check, descrambling and
 // FinishPackageLoad.
 const char* ParsePackageFile(const uint8_t* file, size_t size, const MapRandomBlock& random,
-                             LoadedPackage* package);
+                             LoadedPackage* package, PackageAllocator allocator = AllocateWithNew);
 

@@ -101,17 +101,18 @@ PackageFailure ReadPackageInto(const std::string& path, uint64_t expectedFileLen
     return {};
 }
 
-PackageFailure LoadPackageFromFile(const std::string& path, const MapRandomBlock& random, LoadedPackage* p)
+PackageFailure LoadPackageFromFile(const std::string& path, const MapRandomBlock& random, LoadedPackage* p,
+                                   PackageAllocator allocator)
 {
     *p = LoadedPackage{};
     uint64_t length = 0;
     if (PackageFailure failure = QueryPackageFileLength(path, &length))
         return failure;
-    if (const char* failure = AllocatePayload(length, p))
+    if (const char* failure = AllocatePayload(length, p, allocator))
         return FromParser(failure);
     if (PackageFailure failure = ReadPackageInto(path, length, p))
         return failure;
     p->path = path;
     p->fileSize = length;
-    return FromParser(FinishPackageLoad(p, random));
+    return FromParser(FinishPackageLoad(p, random, allocator));
 }

@@ -19,4 +19,5 @@ PackageFailure QueryPackageFileLength(const std::string& path, uint64_t* length)
 PackageFailure ReadPackageInto(const std::string& path, uint64_t expectedFileLength, LoadedPackage* package);
 
 // Length, size limit, allocation, reading and FinishPackageLoad for one path.
-PackageFailure LoadPackageFromFile(const std::string& path, const MapRandomBlock& random, LoadedPackage* package);
+PackageFailure LoadPackageFromFile(const std::string& path, const MapRandomBlock& random, LoadedPackage* package,
+                                   PackageAllocator allocator);

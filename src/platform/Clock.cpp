@@ -3,6 +3,15 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/WallTime.h"
+
+int64_t Clock::UtcSeconds()
+{
+    return WallTimeUtcSeconds();
+}
+
+VirtualClock::VirtualClock(uint64_t startMs) : m_nowMs(startMs), m_utcStart(WallTimeUtcSeconds()) {}
+
 uint32_t SteadyClock::TickCount()
 {
     using namespace std::chrono;

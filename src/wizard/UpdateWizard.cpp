@@ -209,7 +209,7 @@ NextAnswer UpdateWizard::Next()
         return answer;
     }
     m_lock = std::move(lock);
-    m_devices.SelectCommandSet(kind->deviceSpecific ? 1 : 0);
+    m_devices.SelectCommandSet(kind->deviceSpecific);
     m_runDevices = attached;
     m_devices.RememberDevices();
     LogRunStart(context.diagnostics, GetProgramName(), *m_load.package, attached, m_setup.firstDeviceNumber,
@@ -293,7 +293,8 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
     UpdateJob& job = *m_job;
     ProgressState& progress = job.progress;
     const std::string image =
-        FindBootloaderImage(job.package ? job.package->path : std::string(), GetProgramDirectory(), kBootloaderImageName);
+        FindBootloaderImage(job.package ? job.package->path : std::string(), m_setup.places.programDirectory,
+                            kBootloaderImageName);
 
     EnterPhase(progress, page, UpdatePhase::BootloaderCheck);
     SetStatusText(progress, page, kCheckingBootloaderText, 0);
@@ -340,7 +341,7 @@ void UpdateWizard::WriteRecords()
     const RecordsSettings& settings = m_setup.records;
     if (settings.path.empty())
         return;
-    const int64_t now = WallTimeUtcSeconds();
+    const int64_t now = m_setup.context.clock.UtcSeconds();
     for (const DeviceResult& result : m_end.results) {
         DeviceRecord record;
         record.timeUtc = now;

@@ -189,7 +189,7 @@ TEST(UpdateRun, PackageTooSmallToCountShowsAFullBar)
 TEST(UpdateRun, DeviceSpecificPackageUsesTheShiftedCodes)
 {
     EngineHarness harness("devices=1;release=0123");
-    harness.devices.SelectCommandSet(1);
+    harness.devices.SelectCommandSet(true);
     const PackageSpec contents = ThreeAreaSpec();
     ASSERT_TRUE(harness.Install(contents));
     RunWorker(harness);

@@ -66,8 +66,6 @@ void SetLength(const std::string& path, uint64_t length)
 
 class PackageLoading : public testing::Test {
 protected:
-    void TearDown() override { SetPackageAllocator(nullptr); }
-
     std::string PackagePath(const char* name = "KT7_Down.dat") const { return m_dir.File(name); }
     void WritePackage(const PackageSpec& contents, const char* name = "KT7_Down.dat") const
     {
@@ -75,9 +73,9 @@ protected:
     }
     // Loads for a device of `releaseText` (empty: generic) from the test's
     // folder, which stands for the program's, or from `m_choice` when set.
-    bool Load(const std::string& releaseText = "")
+    bool Load(const std::string& releaseText = "", PackageAllocator allocator = AllocateWithNew)
     {
-        m_load = LoadPackage({m_choice, m_dir.Path(), ""}, releaseText, kTicks);
+        m_load = LoadPackage({m_choice, m_dir.Path(), ""}, releaseText, kTicks, allocator);
         m_messages.clear();
         if (!m_load)
             m_messages.push_back(m_load.message);
@@ -236,14 +234,10 @@ TEST_F(PackageLoading, EveryFailureShowsItsMessageAndLeavesNothingLoaded)
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(PackagePath());
         c.make(PackagePath());
-        if (c.allocationsBeforeFailure >= 0) {
-            g_allocationsLeft = c.allocationsBeforeFailure;
-            SetPackageAllocator(FailingAllocator);
-        }
+        g_allocationsLeft = c.allocationsBeforeFailure;
         FifoWatch watch(PackagePath());
-        EXPECT_FALSE(Load());
+        EXPECT_FALSE(Load("", c.allocationsBeforeFailure >= 0 ? FailingAllocator : AllocateWithNew));
         EXPECT_FALSE(watch.Released()) << "the load waited for a writer";
-        SetPackageAllocator(nullptr);
         EXPECT_EQ(Messages(), std::vector<std::string>{Explained(c.message, c.explanation)});
         EXPECT_EQ(m_load.package, nullptr);
     }
@@ -390,7 +384,7 @@ TEST_F(PackageLoading, ParsingBytesGivesTheSameAsLoadingTheFile)
     WriteBytesToFile(PackagePath(), file);
     MapRandomBlock random = MakeMapRandomBlock(77);
     LoadedPackage fromFile, fromBytes;
-    ASSERT_FALSE(LoadPackageFromFile(PackagePath(), random, &fromFile));
+    ASSERT_FALSE(LoadPackageFromFile(PackagePath(), random, &fromFile, AllocateWithNew));
     ASSERT_EQ(ParsePackageFile(file.data(), file.size(), random, &fromBytes), nullptr);
     EXPECT_EQ(fromBytes.summary, fromFile.summary);
     ASSERT_EQ(fromBytes.length, fromFile.length);
@@ -410,7 +404,7 @@ protected:
     {
         m_read = LoadedPackage{};
         m_expected = length;
-        ASSERT_EQ(AllocatePayload(length, &m_read), nullptr);
+        ASSERT_EQ(AllocatePayload(length, &m_read, AllocateWithNew), nullptr);
     }
     PackageFailure Read() { return ReadPackageInto(PackagePath(), m_expected, &m_read); }
 
