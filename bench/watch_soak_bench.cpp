@@ -32,11 +32,11 @@
 #include <thread>
 #include <vector>
 
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 #include "cli/verbs/Commands.h"
 #include "package/PackageWriter.h"
 #include "platform/Clock.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/LogFile.h"
 #include "platform/Prompter.h"
 #include "platform/RunContext.h"

@@ -13,7 +13,7 @@
 
 #include "hid/Protocol.h"
 #include "package/PackageWriter.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "records/RecordLine.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "package/AreaLayout.h"
 #include "package/PackageChecks.h"
 #include "package/PackageParser.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

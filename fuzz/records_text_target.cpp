@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "records/RecordCounts.h"
 #include "records/RecordCsv.h"
 #include "records/RecordLine.h"

@@ -43,7 +43,7 @@
 #include "package/AreaLayout.h"
 #include "package/PackageChecks.h"
 #include "package/PackageParser.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Prompter.h"
 #include "sim/SimulatedBackend.h"
 

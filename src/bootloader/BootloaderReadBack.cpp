@@ -5,7 +5,7 @@
 #include "hid/DeviceSet.h"
 #include "hid/HidCmd.h"
 #include "hid/PageReadBack.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 ReadBackResult ReadBackBootloader(DeviceSet& devices, const uint8_t* image, uint32_t pageCount)
 {

@@ -8,7 +8,7 @@
 #include "bootloader/BootloaderReadBack.h"
 #include "hid/DeviceSet.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/RegularFile.h"
 
 namespace {

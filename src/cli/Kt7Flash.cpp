@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backends/BackendSelection.h"
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 #include "cli/json/JsonPage.h"
 #include "cli/json/UpdateJson.h"
 #include "cli/verbs/Commands.h"

@@ -15,7 +15,7 @@
 #include "texts/UserTexts.h"
 #include "package/PackageParser.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

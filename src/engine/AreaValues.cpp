@@ -1,7 +1,7 @@
 #include "engine/AreaValues.h"
 
 #include "hid/Protocol.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

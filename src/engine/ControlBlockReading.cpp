@@ -1,7 +1,7 @@
 #include "engine/ControlBlockReading.h"
 
 #include "engine/ControlBlocks.h"
-#include "platform/ByteOrder.h"
+#include "device/ByteOrder.h"
 
 namespace {
 

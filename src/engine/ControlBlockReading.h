@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 enum class BlockState {
     Valid,     // as the update writes it

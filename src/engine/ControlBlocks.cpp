@@ -1,6 +1,6 @@
 #include "engine/ControlBlocks.h"
 
-#include "platform/ByteOrder.h"
+#include "device/ByteOrder.h"
 
 uint32_t DrawRandomWord(Random& random)
 {

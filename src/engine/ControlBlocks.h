@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "package/Package.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Random.h"
 
 inline constexpr uint32_t PROGRAM_DESCRIPTOR_SIGNATURE = 0x86017618u;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/AreaValues.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 std::vector<uint8_t> ExpectedMapImage(const uint8_t* payload, uint32_t payloadLength, const PackageHeader& header,
                                       const MapRandomBlock& deviceRandomBlock)

@@ -9,7 +9,7 @@
 #include "hid/HidCmd.h"
 #include "hid/PageReadBack.h"
 #include "package/AreaLayout.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

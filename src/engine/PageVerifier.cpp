@@ -10,7 +10,7 @@
 #include "hid/DeviceSet.h"
 #include "hid/HidCmd.h"
 #include "hid/PageReadBack.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

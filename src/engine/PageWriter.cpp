@@ -7,7 +7,7 @@
 #include "engine/ProgressState.h"
 #include "hid/DeviceSet.h"
 #include "hid/HidCmd.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "hid/DeviceSet.h"
 #include "package/Package.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Random.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "hid/HidCmd.h"
 #include "hid/Protocol.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "hid/HidCmd.h"
 #include "hid/DeviceSet.h"
 #include "hid/Protocol.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "hid/ReportSize.h"
-#include "platform/ByteOrder.h"
+#include "device/ByteOrder.h"
 
 inline constexpr uint32_t HID_CMD_SIGNATURE = 0x86017766u;
 

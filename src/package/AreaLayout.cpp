@@ -1,6 +1,6 @@
 #include "package/AreaLayout.h"
 
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

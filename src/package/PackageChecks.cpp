@@ -4,7 +4,7 @@
 
 #include "package/AreaLayout.h"
 #include "texts/UserTexts.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "package/Package.h"
-#include "platform/ByteOrder.h"
+#include "device/ByteOrder.h"
 
 namespace {
 

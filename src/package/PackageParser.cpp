@@ -7,7 +7,7 @@
 #include "package/PackageChecks.h"
 #include "texts/UserTexts.h"
 #include "package/PackageSummary.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Sha256.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "package/Descramble.h"
 #include "package/PackageChecks.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Random.h"
 #include "platform/SystemPath.h"
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 #include "records/RecordTime.h"
 #include "records/StrictJsonObject.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/FittedTable.h"
+#include "texts/FittedTable.h"
 #include "records/RecordTexts.h"
 #include "records/RecordTime.h"
 #include "texts/UserTexts.h"

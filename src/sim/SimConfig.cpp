@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

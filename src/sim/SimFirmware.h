@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 class SimFirmware {
 public:

@@ -9,7 +9,7 @@
 
 #include "hid/DeviceIdentity.h"
 #include "hid/Protocol.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/SystemPath.h"
 #include "sim/TraceFile.h"
 

@@ -18,7 +18,7 @@
 #include "package/PackageSearch.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatedBackend.h"
 #include "support/FifoWatch.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 
 namespace {
 

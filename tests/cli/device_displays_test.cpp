@@ -15,7 +15,7 @@
 #include "cli/terminal/ParallelDisplay.h"
 #include "cli/terminal/WatchDisplay.h"
 #include "platform/Clock.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 namespace {
 

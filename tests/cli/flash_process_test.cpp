@@ -23,7 +23,7 @@
 
 #include "texts/UserTexts.h"
 #include "records/RecordsReading.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "platform/UpdateLock.h"
 #include "support/PackageTestFiles.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "cli/Options.h"
-#include "platform/DisplayWidth.h"
+#include "cli/options/Options.h"
+#include "texts/DisplayWidth.h"
 
 namespace {
 

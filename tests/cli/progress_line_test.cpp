@@ -14,7 +14,7 @@
 #include "cli/terminal/ProgressLine.h"
 #include "cli/terminal/TerminalPage.h"
 #include "cli/terminal/TerminalWidth.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "support/TestEnvironment.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/terminal/Results.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "HoldsTheUpdate.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "platform/Sha256.h"
 #include "platform/UpdateLock.h"
 #include "records/RecordsReading.h"

@@ -8,7 +8,7 @@
 #include "engine/ControlBlocks.h"
 #include "engine/ExpectedAreaValues.h"
 #include "package/MapImage.h"
-#include "platform/ByteOrder.h"
+#include "device/ByteOrder.h"
 #include "support/EngineHarness.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 namespace {
 

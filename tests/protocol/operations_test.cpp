@@ -14,7 +14,7 @@
 #include "hid/Protocol.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "support/FakeHidBackend.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "hid/DeviceSet.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatedBackend.h"
 #include "support/SimulatedDevices.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "records/RecordCounts.h"
 #include "records/RecordCsv.h"
 #include "records/RecordFilter.h"

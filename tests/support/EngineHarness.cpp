@@ -14,7 +14,7 @@
 #include "hid/Protocol.h"
 #include "package/MapImage.h"
 #include "package/PackageParser.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "sim/SimConfig.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "hid/HidIO.h"
 #include "hid/Protocol.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
 

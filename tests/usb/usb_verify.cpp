@@ -20,7 +20,7 @@
 
 #include "hid/Protocol.h"
 #include "package/PackageParser.h"
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

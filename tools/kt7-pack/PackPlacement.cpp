@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/FlashGeometry.h"
+#include "device/FlashGeometry.h"
 
 namespace {
 

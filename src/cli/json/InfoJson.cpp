@@ -3,7 +3,7 @@
 #include "cli/json/UpdateJson.h"
 #include "package/AreaLayout.h"
 #include "package/PackageSummary.h"
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 
 namespace {
 

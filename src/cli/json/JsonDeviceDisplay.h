@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/DeviceDisplay.h"
+#include "cli/terminal/DeviceDisplay.h"
 
 class JsonDeviceDisplay final : public DeviceDisplay {
 public:

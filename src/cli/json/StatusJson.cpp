@@ -4,7 +4,7 @@
 
 #include "cli/json/UpdateJson.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 
 namespace {
 

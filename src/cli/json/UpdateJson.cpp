@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/terminal/DeviceRow.h"
 
 #include "cli/terminal/ProgressLine.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 bool DeviceRow::Take(const ProgressEvent& event, std::string* plainLine)
 {

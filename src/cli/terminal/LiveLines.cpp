@@ -1,7 +1,7 @@
 #include "cli/terminal/LiveLines.h"
 
 #include "cli/terminal/TerminalWidth.h"
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 int LiveLines::Columns() const
 {

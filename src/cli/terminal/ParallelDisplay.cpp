@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 ParallelDisplay::ParallelDisplay(std::FILE* out, bool interactive, const std::vector<std::string>& locations)
     : m_lines(out, interactive)

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 namespace {
 

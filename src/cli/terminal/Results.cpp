@@ -5,8 +5,8 @@
 
 #include "cli/terminal/ConsoleColumns.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/DisplayWidth.h"
-#include "platform/FittedTable.h"
+#include "texts/DisplayWidth.h"
+#include "texts/FittedTable.h"
 #include "texts/UserTexts.h"
 
 std::string DeviceResultLine(const DeviceResult& result)

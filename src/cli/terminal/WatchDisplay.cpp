@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "texts/UserTexts.h"
 
 WatchDisplay::WatchDisplay(std::FILE* out, bool interactive) : m_lines(out, interactive)

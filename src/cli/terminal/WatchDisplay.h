@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/DeviceDisplay.h"
+#include "cli/terminal/DeviceDisplay.h"
 #include "cli/terminal/DeviceRow.h"
 #include "cli/terminal/LiveLines.h"
 

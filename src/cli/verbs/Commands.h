@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 #include "engine/UpdateOutcome.h"
 #include "package/PackageSearch.h"
 #include "platform/RunContext.h"

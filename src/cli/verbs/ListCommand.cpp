@@ -7,7 +7,7 @@
 #include "hid/DeviceKind.h"
 #include "hid/HidIO.h"
 #include "hid/ReleaseProbe.h"
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 #include "wizard/PackageFileName.h"
 
 namespace {

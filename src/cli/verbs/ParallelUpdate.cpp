@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "cli/RecordsOptions.h"
+#include "cli/options/RecordsOptions.h"
 #include "cli/json/JsonDeviceDisplay.h"
 #include "cli/json/UpdateJson.h"
 #include "cli/terminal/Bell.h"

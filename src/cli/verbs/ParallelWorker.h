@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/DeviceDisplay.h"
-#include "cli/DeviceRun.h"
-#include "cli/RecordsOptions.h"
+#include "cli/terminal/DeviceDisplay.h"
+#include "cli/verbs/DeviceRun.h"
+#include "cli/options/RecordsOptions.h"
 #include "cli/terminal/Bell.h"
 #include "engine/DeviceResult.h"
 #include "engine/UpdateOutcome.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/RecordsOptions.h"
+#include "cli/options/RecordsOptions.h"
 #include "cli/terminal/ConsoleColumns.h"
 #include "cli/verbs/Commands.h"
 #include "platform/WallTime.h"

@@ -13,7 +13,7 @@
 #include "hid/ReleaseProbe.h"
 #include "package/PackageShelf.h"
 #include "platform/Diagnostics.h"
-#include "platform/JsonText.h"
+#include "records/JsonText.h"
 #include "platform/SystemPath.h"
 #include "platform/UpdateLock.h"
 #include "texts/UserTexts.h"

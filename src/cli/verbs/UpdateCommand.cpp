@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "cli/RecordsOptions.h"
+#include "cli/options/RecordsOptions.h"
 #include "cli/json/JsonPage.h"
 #include "cli/json/UpdateJson.h"
 #include "cli/terminal/Bell.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/RecordsOptions.h"
+#include "cli/options/RecordsOptions.h"
 #include "cli/terminal/Bell.h"
 #include "cli/terminal/ConsoleRedraw.h"
 #include "cli/terminal/Results.h"

@@ -1,8 +1,8 @@
-#include "platform/FittedTable.h"
+#include "texts/FittedTable.h"
 
 #include <algorithm>
 
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 #include "platform/Utf8.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 #include "wizard/WizardSetup.h"
 
 // The records file: --records FILE, else the default one (empty when the

@@ -1,4 +1,4 @@
-#include "cli/Options.h"
+#include "cli/options/Options.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "cli/RecordsOptions.h"
+#include "cli/options/RecordsOptions.h"
 
 #include "platform/Environment.h"
 #include "platform/WallTime.h"

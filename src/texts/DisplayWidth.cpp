@@ -1,4 +1,4 @@
-#include "platform/DisplayWidth.h"
+#include "texts/DisplayWidth.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "cli/DeviceRun.h"
+#include "cli/verbs/DeviceRun.h"
 
 std::vector<UpdateOutcome> OutcomesOf(const std::vector<DeviceRun>& attempts)
 {
