@@ -59,10 +59,11 @@ CProgressDialog::~CProgressDialog()
     m_thread.wait();
 }
 
-int CProgressDialog::RunModal()
+int CProgressDialog::RunModal(const std::string& text, bool warningIcon)
 {
     CenterOnScreen(*this);
-    ShowPageMessage(m_setup.context.prompter, this, kMsgDoNotDisturb, PageCaption(), QMessageBox::Warning);
+    ShowPageMessage(m_setup.context.prompter, this, text, PageCaption(),
+                    warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon);
     m_progress->setRange(0, 100);
     m_watchTimerId = startTimer(m_setup.watchPeriodMs);
     m_btnExit->setEnabled(false);

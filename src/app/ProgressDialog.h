@@ -32,8 +32,9 @@ public:
     // Waits for the worker thread, which has nothing left to do once done.
     ~CProgressDialog() override;
 
-    // The warning, then the page runs modally until Exit.
-    int RunModal();
+    // The warning the model gave (`text`, with the warning icon when
+    // `warningIcon`), then the page runs modally until Exit.
+    int RunModal(const std::string& text, bool warningIcon);
 
     // Called from the worker: a text is in place when the call returns; the
     // percent is posted.

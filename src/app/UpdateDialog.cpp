@@ -162,6 +162,6 @@ void CUpdateDialog::accept()
     // progress page has been closed and this handler returns.
     QDialog::accept();
     CProgressDialog progress(m_wizard, m_setup, nullptr);
-    progress.RunModal();
+    progress.RunModal(answer.message, answer.warningIcon);
     m_outcome = m_wizard.End().outcome;
 }

@@ -183,7 +183,7 @@ public:
         if (answer.kind == NextAnswer::Kind::GoOn) {
             WizardStep progress;
             progress.page = WizardPage::Progress;
-            progress.messages.push_back({answer.message, Caption(), true});
+            progress.messages.push_back({answer.message, Caption(), answer.warningIcon});
             return progress;
         }
         return Welcome(answer.welcomeChanged ? answer.welcome : m_wizard->Welcome(), {Box(answer.message)});

@@ -219,6 +219,7 @@ NextAnswer UpdateWizard::Next()
     m_job->progress.m_verify = m_setup.verify;
     answer.kind = NextAnswer::Kind::GoOn;
     answer.message = kMsgDoNotDisturb;
+    answer.warningIcon = true;
     answer.outcome = UpdateOutcome::Success;
     return answer;
 }

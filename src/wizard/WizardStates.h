@@ -41,6 +41,7 @@ struct NextAnswer {
     };
     Kind kind = Kind::NoDevice;
     std::string message;  // the message box text (GoOn: the warning)
+    bool warningIcon = false;  // the box carries the warning icon (GoOn's warning does)
     // KindChanged: the welcome page with the new package; when its load
     // failed, `welcomeChanged` is false and the page stays as it was.
     WelcomeState welcome;

@@ -213,6 +213,7 @@ TEST(WizardNext, StaysWithTheReasonOrGoesOn)
         const NextAnswer answer = wizard.Next();
         EXPECT_EQ(answer.kind, c.kind);
         EXPECT_EQ(answer.message.substr(0, c.message.size()), c.message);
+        EXPECT_EQ(answer.warningIcon, c.kind == Next::GoOn) << "only the warning before the run has the icon";
         EXPECT_EQ(answer.welcomeChanged, c.welcomeChanged);
         if (c.welcomeChanged) {
             EXPECT_THAT(answer.welcome.summary, HasSubstr("Update Time:specific"));
