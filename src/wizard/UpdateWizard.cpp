@@ -153,8 +153,11 @@ WelcomeState UpdateWizard::Start()
     // The installed program's own folder is no place for a package: without
     // a file or folder named, a missing package is simply asked for.
     state.messageFirst = !(m_setup.installed && m_setup.places.choice.empty());
-    if (state.kind != WelcomeState::Kind::Loaded)
+    if (state.kind != WelcomeState::Kind::Loaded) {
         m_welcome = state;
+        if (!m_setup.canStay)
+            EndWithoutRun(UpdateOutcome::PackageLoadFailed, state.message);
+    }
     return state;
 }
 
@@ -167,6 +170,23 @@ WelcomeState UpdateWizard::ChooseFile(const std::string& path)
 }
 
 NextAnswer UpdateWizard::Next()
+{
+    NextAnswer answer = StepNext();
+    if (m_setup.canStay)
+        return answer;
+    if (answer.kind == NextAnswer::Kind::KindChanged && answer.welcomeChanged) {
+        const WelcomeState used = answer.welcome;
+        answer = StepNext();
+        answer.welcome = used;
+        answer.welcomeChanged = true;
+        answer.notice = FlashUsingPackageText(PathToUtf8(PathFromUtf8(used.path).filename()), used.path);
+    }
+    if (answer.kind != NextAnswer::Kind::GoOn && answer.kind != NextAnswer::Kind::Locked)
+        EndWithoutRun(answer.outcome, answer.message);
+    return answer;
+}
+
+NextAnswer UpdateWizard::StepNext()
 {
     RunContext& context = m_setup.context;
     NextAnswer answer;

@@ -40,7 +40,8 @@ public:
     UpdateWizard& operator=(const UpdateWizard&) = delete;
 
     // The welcome page's start: asks the first device which package it takes
-    // and loads it.
+    // and loads it. For a face that cannot stay, a package that does not load
+    // has already ended the attempt.
     WelcomeState Start();
     // A package file the user chose or dropped. One that does not load
     // leaves the package in use as it was.
@@ -48,7 +49,11 @@ public:
     const WelcomeState& Welcome() const { return m_welcome; }
 
     // Next. On GoOn the update lock is held until the wizard ends, the
-    // devices' command set is chosen and the run's log has begun.
+    // devices' command set is chosen and the run's log has begun. For a face
+    // that cannot stay (WizardSetup::canStay), a kind change with its package
+    // loaded goes on with that package (the answer's notice says so), and an
+    // answer other than GoOn has already ended the attempt (End(), the
+    // records), except Locked: those devices are another update's.
     NextAnswer Next();
 
     // After GoOn, on the thread that does the device work: the boot-loader
@@ -80,6 +85,7 @@ public:
     static std::string FailureBoxText(const std::string& message, const DeviceFailure* failure);
 
 private:
+    NextAnswer StepNext();
     WelcomeState Use(PackageLoad load, DeviceKind kind);
     WelcomeState FailedLoad(const PackageLoad& load) const;
     PackageLoad Load(const std::string& releaseText) const;

@@ -39,6 +39,11 @@ struct WizardSetup {
     PackageShelf* packages = nullptr;
     int firstDeviceNumber = 0;
     RecordsSettings records = {};
+    // Whether the face can stay on a page after a message: a window can; a
+    // terminal and a worker of several devices cannot, so for them the model
+    // goes on with the package the devices attached now take, and ends an
+    // attempt that cannot run at once (see UpdateWizard::Start and Next).
+    bool canStay = true;
     // The packages' SHA-256s the user expects (lowercase hex): a package with
     // another is refused as it is loaded. Empty: any package.
     std::vector<std::string> expectedSha256 = {};

@@ -46,6 +46,9 @@ struct NextAnswer {
     // failed, `welcomeChanged` is false and the page stays as it was.
     WelcomeState welcome;
     bool welcomeChanged = false;
+    // For a face that cannot stay: the devices took another package, which
+    // was loaded and is used (`welcome` shows it); this says which. Else empty.
+    std::string notice;
     // The ending a face that cannot stay on the page ends with.
     UpdateOutcome outcome = UpdateOutcome::NoDevice;
 };

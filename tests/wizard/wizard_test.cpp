@@ -230,6 +230,60 @@ TEST(WizardNext, StaysWithTheReasonOrGoesOn)
     }
 }
 
+// A terminal or a worker cannot stay on a page: the model goes on with the
+// package the devices attached now take, saying which, and ends an attempt
+// that cannot run itself, with its record; the devices of another update
+// are left to that one's records.
+TEST(WizardNext, AFaceThatCannotStayIsAnsweredWithTheWholeStep)
+{
+    using Next = NextAnswer::Kind;
+    struct Case {
+        const char* shows;
+        const char* simulate;
+        bool otherUpdateRuns;
+        Next kind;
+        bool notice;
+        size_t records;  // lines in the records file after Next
+    };
+    const Case cases[] = {
+        {"a device of another kind came: its package is used", "release=0100;arrive=5000", false, Next::GoOn, true,
+         0},
+        {"no device: ended and recorded as such", "devices=0", false, Next::NoDevice, false, 0},
+        {"devices of two kinds: ended, one record each", "devices=2;release=5512,0100", false, Next::TwoKinds, false,
+         2},
+        {"another update runs: not this one's records", "devices=2", true, Next::Locked, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        Bed bed(c.simulate);
+        bed.Write("KT7_Down.dat");
+        bed.Write("KT7_Down0100.dat", "specific");
+        bed.setup.lockPath = bed.folder.File("update.lock");
+        bed.setup.records = {bed.folder.File("records.jsonl"), "", 1};
+        bed.setup.canStay = false;
+        NullDiagnostics noLog;
+        std::optional<UpdateLock> other;
+        if (c.otherUpdateRuns)
+            other.emplace(bed.setup.lockPath, noLog);
+        UpdateWizard wizard(bed.setup);
+        wizard.Start();
+        bed.harness.clock.Advance(10000);  // a device with arrive= has come by now
+
+        const NextAnswer answer = wizard.Next();
+        EXPECT_EQ(answer.kind, c.kind);
+        EXPECT_EQ(!answer.notice.empty(), c.notice) << answer.notice;
+        if (c.notice) {
+            EXPECT_THAT(answer.notice, HasSubstr("KT7_Down0100.dat"));
+            EXPECT_THAT(answer.welcome.summary, HasSubstr("Update Time:specific"));
+            EXPECT_EQ(wizard.Devices().m_cmdCodeOffset, 0x40);
+        }
+        if (c.kind != Next::GoOn && c.kind != Next::Locked) {
+            EXPECT_EQ(wizard.End().outcome, answer.outcome) << "the attempt has ended";
+        }
+        EXPECT_EQ(ReadRecordsFile(bed.setup.records.path).records.size(), c.records);
+    }
+}
+
 struct PhaseCase {
     const char* shows;
     const char* simulate;

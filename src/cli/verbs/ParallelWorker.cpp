@@ -30,7 +30,8 @@ std::string FileNameOf(const std::string& path)
 
 // The wizard's sequence for one device, seeing only that device; the run
 // holds the lock for all of them. An attempt that ends before its run is
-// ended in the wizard too, so that its log and record say how.
+// ended by the wizard itself (this face cannot stay), so that its log and
+// record say how.
 UpdateOutcome UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
 {
     const WelcomeState state = wizard.Start();
@@ -38,20 +39,17 @@ UpdateOutcome UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun&
     if (state.kind != WelcomeState::Kind::Loaded) {
         run.message = state.message;
         page.ShowMessage(state.message);
-        wizard.EndWithoutRun(UpdateOutcome::PackageLoadFailed, state.message);
         return UpdateOutcome::PackageLoadFailed;
     }
-    NextAnswer answer = wizard.Next();
+    const NextAnswer answer = wizard.Next();
     // Another device was plugged in at this place since it was listed.
-    if (answer.kind == NextAnswer::Kind::KindChanged && answer.welcomeChanged) {
+    if (!answer.notice.empty()) {
         run.package = FileNameOf(answer.welcome.path);
-        page.ShowMessage(FlashUsingPackageText(run.package, answer.welcome.path));
-        answer = wizard.Next();
+        page.ShowMessage(answer.notice);
     }
     if (answer.kind != NextAnswer::Kind::GoOn) {
         run.message = answer.message;
         page.ShowMessage(answer.message);
-        wizard.EndWithoutRun(answer.outcome, answer.message);
         return answer.outcome;
     }
     wizard.RunDevicePhase(page);
@@ -68,6 +66,7 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
     RunContext context{view, setup.context.clock, page, setup.context.diagnostics, setup.context.hold};
     const WorkerOptions& options = setup.options;
     WizardSetup wizardSetup{context, setup.places, options.verify, ""};
+    wizardSetup.canStay = false;
     wizardSetup.packages = &setup.packages;
     wizardSetup.firstDeviceNumber = index;
     wizardSetup.expectedSha256 = options.expectedSha256;

@@ -54,26 +54,19 @@ Ending RunWizard(const CliOptions& options, RunContext& context, UpdateWizard& w
         say.ShowMessage(state.note);
     if (state.kind != WelcomeState::Kind::Loaded) {
         say.ShowMessage(state.message);
-        wizard.EndWithoutRun(UpdateOutcome::PackageLoadFailed, state.message);
         return {UpdateOutcome::PackageLoadFailed, state.path};
     }
     if (!options.json)
         PrintSummary(state.summary);
 
-    NextAnswer answer = wizard.Next();
-    // A terminal has no page to stay on: the package of the devices attached
-    // now is the one used, and the user is told which.
-    if (answer.kind == NextAnswer::Kind::KindChanged && answer.welcomeChanged) {
-        std::fprintf(stderr, "%s\n", FlashUsingPackageText(FileNameOf(answer.welcome.path), answer.welcome.path).c_str());
+    const NextAnswer answer = wizard.Next();
+    if (!answer.notice.empty()) {
+        std::fprintf(stderr, "%s\n", answer.notice.c_str());
         if (!options.json)
             PrintSummary(answer.welcome.summary);
-        answer = wizard.Next();
     }
     if (answer.kind != NextAnswer::Kind::GoOn) {
         say.ShowMessage(answer.message);
-        // The devices are another update's: that one keeps their records.
-        if (answer.outcome != UpdateOutcome::Locked)
-            wizard.EndWithoutRun(answer.outcome, answer.message);
         return {answer.outcome, wizard.Welcome().path};
     }
     say.ShowMessage(answer.message);
@@ -91,6 +84,7 @@ UpdateOutcome RunUpdateCommand(const CliOptions& options, RunContext& context, c
     if (!records.warning.empty())
         std::fprintf(stderr, "%s\n", records.warning.c_str());
     WizardSetup setup{context, places, options.verify, lockPath};
+    setup.canStay = false;
     setup.expectedSha256 = options.expectedSha256;
     setup.records = records.settings;
     UpdateWizard wizard(setup);
