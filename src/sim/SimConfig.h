@@ -78,6 +78,9 @@ struct SimConfig {
     std::vector<int> noReattach;
     std::vector<SimBadPage> badPages;
     std::vector<SimBadPage> corruptPages;
+    uint32_t inputBuffer = 0;  // reports; 0: no bound
+    uint32_t pauseMs = 0;      // 0: the reader never pauses
+    uint64_t pauseBeforeReport = 0;
 
     // The release number of device i (the last listed value repeats).
     uint16_t ReleaseOf(int device) const;

@@ -24,6 +24,11 @@
 // waits for the busy time, at most its time-out (then it returns 0). In
 // 'instant' mode nothing takes time.
 //
+// Input buffer (inbuf=N): the device sends its answer without waiting for the
+// host, and the host's side holds at most N unread reports per device,
+// dropping the oldest, as a HID stack does; a reader that falls behind (as
+// pause= makes it) then gets a later report than the one it waits for.
+//
 // Thread-safe: one mutex guards everything; it is released while sleeping.
 
 #include <cstdint>
@@ -110,6 +115,13 @@ private:
     bool PayTime(std::unique_lock<std::mutex>& lock, Device& device, uint64_t generation, uint32_t ms);
     bool PayReportTime(std::unique_lock<std::mutex>& lock, Device& device, uint64_t generation);
     void Wait(std::unique_lock<std::mutex>& lock, uint32_t ms);
+    // inbuf=: the answer reports the device has sent by now go into the
+    // host's input buffer.
+    void SendAnswers(Device& device);
+    int ReadInputBuffer(std::unique_lock<std::mutex>& lock, int index, Device& device, uint64_t generation,
+                        uint8_t* payload, size_t capacity, uint32_t timeoutMs);
+    // Hands one answer report to the host.
+    int Deliver(int index, Device& device, uint8_t* report65, uint8_t* payload, size_t capacity);
 
     SimConfig m_config;
     Clock& m_clock;
