@@ -14,12 +14,21 @@
 
 namespace {
 
-bool InitialiseOnce()
+std::string Utf8Of(const wchar_t* text);
+
+// Empty when hidapi started; else the call and hidapi's reason, e.g. under an
+// old Wine whose cfgmgr32 lacks a function hidapi needs.
+std::string InitialiseOnce()
 {
     static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = hid_init() == 0; });
-    return ok;
+    static std::string failure;
+    std::call_once(once, [] {
+        if (hid_init() == 0)
+            return;
+        const std::string reason = Utf8Of(hid_error(nullptr));
+        failure = "hid_init() failed: " + (reason.empty() ? std::string("no reason given") : reason);
+    });
+    return failure;
 }
 
 // hidapi's wide string as UTF-8.
@@ -76,12 +85,12 @@ private:
 
 } // namespace
 
-HidapiBackend::HidapiBackend(DiagnosticsSink& log) : m_log(log), m_initialised(InitialiseOnce()) {}
+HidapiBackend::HidapiBackend(DiagnosticsSink& log) : m_log(log), m_startFailure(InitialiseOnce()) {}
 
 std::vector<HidDeviceInfo> HidapiBackend::Enumerate()
 {
     std::vector<HidDeviceInfo> devices;
-    if (!m_initialised)
+    if (!m_startFailure.empty())
         return devices;
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info; info = info->next) {
@@ -110,7 +119,7 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate()
 
 std::unique_ptr<HidDeviceHandle> HidapiBackend::Open(const std::string& path)
 {
-    if (!m_initialised)
+    if (!m_startFailure.empty())
         return nullptr;
     hid_device* device = hid_open_path(path.c_str());
     if (device)

@@ -188,6 +188,12 @@ bool ApplyItem(const std::string& key, const std::string& value, SimConfig* conf
             }
             pages.push_back({parsed.device, static_cast<uint32_t>(parsed.afterReports)});
         }
+    } else if (key == "hidfail") {
+        if (value.empty()) {
+            *error = BadValue(key, value, "the reason the HID layer gives");
+            return false;
+        }
+        config->hidFailure = value;
     } else if (key == "inbuf") {
         if (!ParseDecimal(value, 1024, &number) || number == 0) {
             *error = BadValue(key, value, "a count of reports from 1 to 1024");

@@ -36,6 +36,19 @@
 //                    of the page's byte 128) whenever it is written, and takes
 //                    the write as accepted: a silent corruption that only a
 //                    read-back finds
+//   inbuf=N          the host keeps at most N unread input reports per device,
+//                    1..1024, and drops the oldest when more arrive, as a HID
+//                    stack does (Windows keeps 32, Linux hidraw 64 per
+//                    handle); the device then sends its answers on its own
+//                    schedule: at timing=usb one report a millisecond from the
+//                    command on, at timing=instant the whole answer at once
+//                    (default: no bound, each report made when the host reads
+//                    it)
+//   pause=MS@R       the reader pauses MS milliseconds (1..60000) before it
+//                    takes the R-th report (from 1) of each answer, as a busy
+//                    host does
+//   hidfail=TEXT     the HID layer does not start: no device is seen, and
+//                    StartFailure() gives "hid_init() failed: TEXT"
 // The fault keys may be given more than once, or as comma lists
 // (unplug=0@10,1@20). Reports are counted per device, both directions together.
 
@@ -78,6 +91,7 @@ struct SimConfig {
     std::vector<int> noReattach;
     std::vector<SimBadPage> badPages;
     std::vector<SimBadPage> corruptPages;
+    std::string hidFailure;    // empty: the HID layer starts
     uint32_t inputBuffer = 0;  // reports; 0: no bound
     uint32_t pauseMs = 0;      // 0: the reader never pauses
     uint64_t pauseBeforeReport = 0;

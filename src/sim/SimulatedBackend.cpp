@@ -502,11 +502,18 @@ void SimulatedBackend::HandleClosed(int index, uint64_t generation)
     }
 }
 
+std::string SimulatedBackend::StartFailure() const
+{
+    return m_config.hidFailure.empty() ? std::string() : "hid_init() failed: " + m_config.hidFailure;
+}
+
 std::vector<HidDeviceInfo> SimulatedBackend::Enumerate()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     UpdateTime();
     std::vector<HidDeviceInfo> list;
+    if (!m_config.hidFailure.empty())
+        return list;
     list.reserve(static_cast<size_t>(m_config.others) + m_devices.size());
     for (int i = 0; i < m_config.others; ++i)
         list.push_back({kOtherPrefix + TwoDigits(i), kSimOtherVendorId, kSimOtherProductId, 0x0100,
@@ -526,6 +533,8 @@ std::unique_ptr<HidDeviceHandle> SimulatedBackend::Open(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     UpdateTime();
+    if (!m_config.hidFailure.empty())
+        return nullptr;
     if (IndexAfter(path, kOtherPrefix, m_config.others) >= 0)
         return std::make_unique<SimulatedHandle>(*this, -1, 0, m_clock);
     const int index = IndexAfter(path, kDevicePrefix, DeviceCount());

@@ -68,6 +68,8 @@ public:
 
     std::vector<HidDeviceInfo> Enumerate() override;
     std::unique_ptr<HidDeviceHandle> Open(const std::string& path) override;
+    // hidfail=: the HID layer, as hidapi's, did not start.
+    std::string StartFailure() const override;
 
     int DeviceCount() const { return static_cast<int>(m_devices.size()); }
     SimFirmware& Firmware(int device);

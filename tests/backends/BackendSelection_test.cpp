@@ -46,6 +46,29 @@ private:
     std::optional<std::string> m_saved;
 };
 
+// A HID layer that did not start still gives a backend (which sees no
+// device), and the log has the call and the reason as one error line.
+TEST(BackendSelectionTest, AStartFailureIsLoggedAndKept)
+{
+    ScopedSimulate simulate("devices=2;hidfail=no CM_Register_Notification");
+    VirtualClock clock;
+    CapturingDiagnostics log;
+    std::string error;
+    auto backend = CreateHidBackend(clock, log, &error);
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(backend->StartFailure(), "hid_init() failed: no CM_Register_Notification");
+    EXPECT_TRUE(backend->Enumerate().empty());
+    EXPECT_EQ(log.Text(),
+              "ERROR: the USB device service could not be started: hid_init() failed: no CM_Register_Notification\n");
+    // Real devices through a hidapi that started say nothing.
+    ScopedSimulate real(nullptr);
+    CapturingDiagnostics realLog;
+    auto hidapi = CreateHidBackend(clock, realLog, &error);
+    ASSERT_NE(hidapi, nullptr);
+    EXPECT_EQ(hidapi->StartFailure(), "");
+    EXPECT_EQ(realLog.Text(), "");
+}
+
 TEST(BackendSelectionTest, UnsetMeansRealDevices)
 {
     ScopedSimulate simulate(nullptr);
