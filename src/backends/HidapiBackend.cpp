@@ -11,6 +11,7 @@
 #include "backends/UdevLocation.h"
 #include "backends/WrittenReport.h"
 #include "platform/Diagnostics.h"
+#include "platform/UnlocatedDevices.h"
 
 namespace {
 
@@ -108,12 +109,11 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate()
     devices.erase(std::unique(devices.begin(), devices.end(),
                               [](const HidDeviceInfo& a, const HidDeviceInfo& b) { return a.path == b.path; }),
                   devices.end());
-    // A device that is not on USB has no port; its node is the best name it has.
-    for (HidDeviceInfo& device : devices) {
+    for (HidDeviceInfo& device : devices)
         device.location = UsbLocationOfHidraw(device.path);
-        if (device.location.empty())
-            device.location = device.path;
-    }
+    // A device with no port (not on USB, or under Wine) is named by its
+    // serial number, which outlasts a reset, or else by its node.
+    NameUnlocatedDevices(devices);
     return devices;
 }
 

@@ -210,13 +210,13 @@ bool ApplyItem(const std::string& key, const std::string& value, SimConfig* conf
         }
         config->pauseMs = static_cast<uint32_t>(number);
         config->pauseBeforeReport = report;
-    } else if (key == "noreattach") {
+    } else if (key == "noreattach" || key == "noport") {
         for (const std::string& part : Split(value, ',')) {
             if (!ParseDecimal(Trim(part), SimConfig::kMaxDevices - 1, &number)) {
                 *error = BadValue(key, value, "device indices, comma-separated");
                 return false;
             }
-            config->noReattach.push_back(static_cast<int>(number));
+            (key == "noport" ? config->noPort : config->noReattach).push_back(static_cast<int>(number));
         }
     } else {
         *error = "KT7_SIMULATE: unknown key '" + key + "'";
@@ -253,6 +253,9 @@ bool CheckDeviceIndices(const SimConfig& config, std::string* error)
         return false;
     for (int device : config.noReattach)
         if (!check("noreattach", device))
+            return false;
+    for (int device : config.noPort)
+        if (!check("noport", device))
             return false;
     for (const SimBadPage& bad : config.badPages)
         if (!check("badpage", bad.device))

@@ -29,6 +29,10 @@
 //                    attaches again after the re-attach delay, as through a
 //                    loose plug; once, so that an update tried again succeeds
 //   noreattach=I     device I does not come back after a reset
+//   noport=I         device I has no USB port location, as under Wine: it is
+//                    known by its serial number (serial:S) when it has one no
+//                    other device has, else by its path, which changes when
+//                    it re-attaches
 //   badpage=I@P      device I keeps flash page P wrong whenever it is written
 //                    (bit 0 of the page's first byte flipped), e.g. a page of
 //                    the boot loader, which then fails its read-back
@@ -89,6 +93,7 @@ struct SimConfig {
     std::vector<SimReportFault> drop;
     std::vector<std::string> serials;  // per device; shorter than devices: the rest have none
     std::vector<int> noReattach;
+    std::vector<int> noPort;
     std::vector<SimBadPage> badPages;
     std::vector<SimBadPage> corruptPages;
     std::string hidFailure;    // empty: the HID layer starts

@@ -13,6 +13,7 @@
 #include "hid/Protocol.h"
 #include "platform/FlashGeometry.h"
 #include "platform/SystemPath.h"
+#include "platform/UnlocatedDevices.h"
 #include "sim/TraceFile.h"
 
 namespace {
@@ -67,6 +68,7 @@ struct SimulatedBackend::Device {
     uint64_t throwAfter = kNever;
     bool stalled = false;
     bool noReattach = false;
+    bool hasPort = true;  // false: no port location (noport=), as under Wine
     uint64_t savedFlashChanges = 0;  // the firmware's change count when the file last matched
     uint64_t busyUntilMs = 0;
     uint64_t linkDueMs = 0;  // when the link has carried the last report
@@ -142,6 +144,7 @@ SimulatedBackend::SimulatedBackend(const SimConfig& config, Clock& clock)
                 device->throwAfter = std::min(device->throwAfter, fault.afterReports);
         device->noReattach =
             std::find(m_config.noReattach.begin(), m_config.noReattach.end(), i) != m_config.noReattach.end();
+        device->hasPort = std::find(m_config.noPort.begin(), m_config.noPort.end(), i) == m_config.noPort.end();
         for (const SimBadPage& bad : m_config.badPages)
             if (bad.device == i)
                 device->firmware->SetBadPage(bad.page, std::numeric_limits<uint32_t>::max());
@@ -523,9 +526,11 @@ std::vector<HidDeviceInfo> SimulatedBackend::Enumerate()
         Settle(device);
         if (device.attached)
             list.push_back({PathOfLocked(static_cast<int>(i)), kDeviceVendorId, kDeviceProductId,
-                            device.firmware->ReleaseNumber(), SimLocation(static_cast<int>(i)),
+                            device.firmware->ReleaseNumber(), device.hasPort ? SimLocation(static_cast<int>(i)) : "",
                             m_config.SerialOf(static_cast<int>(i))});
     }
+    // Those without a port are named as hidapi's backend names them.
+    NameUnlocatedDevices(list);
     return list;
 }
 

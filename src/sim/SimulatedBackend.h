@@ -4,7 +4,10 @@
 // Paths sort so that the others come first and ours follow in index order:
 // "sim/0/other-00", ..., "sim/1/kt7-00", "sim/1/kt7-01", ... A device that
 // re-attaches gets a new path ("sim/1/kt7-00.1", ...), as a new hidraw node
-// would, and the old path no longer opens; its location stays sim-<i>.
+// would, and the old path no longer opens; its location stays sim-<i>. A
+// device without a port (noport=) is named as hidapi's backend names such a
+// device: by its serial number when it has a unique one, else by its path,
+// which then changes with each re-attach.
 //
 // A device with an arrival time (arrive=) is absent until that much time has
 // passed on the Clock since the backend started, then plugged in at its first

@@ -329,7 +329,7 @@ const char kFlashHelpFooter[] =
     "                  list of key=value, e.g. \"devices=2;timing=usb;flash=/tmp/f\".\n"
     "                  Keys: devices, release, serial, others, version, timing,\n"
     "                  reattach, arrive, flash, trace, unplug, drop, stall,\n"
-    "                  noreattach, badpage, corrupt, inbuf, pause, hidfail\n"
+    "                  noreattach, noport, badpage, corrupt, inbuf, pause, hidfail\n"
     "                  (see the README).\n"
     "\n" KT7_FLASH_DOCUMENTATION;
 
