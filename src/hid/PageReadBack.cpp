@@ -27,6 +27,7 @@ PageComparison ReadEachReport(CHidCmd& cmd, int device, uint32_t firstPage, uint
     for (uint32_t page = 0; page < pageCount; page += kMaxPagesPerRead) {
         const uint32_t pages = std::min(kMaxPagesPerRead, pageCount - page);
         if (!cmd.SendCommand(HID_CMD_READ, firstPage + page, pages, device, kTransferTimeoutMs)) {
+            result.sent = false;
             result.offset = received;
             return result;
         }

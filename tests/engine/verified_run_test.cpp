@@ -109,6 +109,8 @@ TEST(VerifiedRun, AReadBackThatFailsEndsWithTheMessageOfItsAreaOrBlock)
          "expected)\n"},
         {"map read command not taken", "stall=0@141", AreaWriteFailedMessage(1),
          "ERROR: read-back of area 1 (map) on device 0 (sim-0): sending the read command failed\n"},
+        {"a later map read command not taken", "stall=0@174", AreaWriteFailedMessage(1),
+         "ERROR: read-back of area 1 (map) on device 0 (sim-0): sending the read command failed\n"},
         {"map read cut off", "stall=0@150", AreaWriteFailedMessage(1),
          "ERROR: read-back of area 1 (map) on device 0 (sim-0): answered 512 of 8192 bytes, then nothing from page "
          "8194, byte 0 on within 5000 ms\n"},
