@@ -1,7 +1,7 @@
 #include "sim/SimulatedBackend.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <deque>

@@ -60,13 +60,18 @@ TEST(BackendSelectionTest, AStartFailureIsLoggedAndKept)
     EXPECT_TRUE(backend->Enumerate().empty());
     EXPECT_EQ(log.Text(),
               "ERROR: the USB device service could not be started: hid_init() failed: no CM_Register_Notification\n");
-    // Real devices through a hidapi that started say nothing.
+    // Real devices: hidapi starts and the log says nothing, or (as under a
+    // Wine whose cfgmgr32 lacks a function hidapi needs) it does not, and
+    // the log has hidapi's own reason.
     ScopedSimulate real(nullptr);
     CapturingDiagnostics realLog;
     auto hidapi = CreateHidBackend(clock, realLog, &error);
     ASSERT_NE(hidapi, nullptr);
-    EXPECT_EQ(hidapi->StartFailure(), "");
-    EXPECT_EQ(realLog.Text(), "");
+    const std::string failure = hidapi->StartFailure();
+    EXPECT_EQ(realLog.Text(),
+              failure.empty() ? "" : "ERROR: the USB device service could not be started: " + failure + "\n");
+    if (!failure.empty())
+        EXPECT_THAT(failure, ::testing::StartsWith("hid_init() failed: "));
 }
 
 TEST(BackendSelectionTest, UnsetMeansRealDevices)
