@@ -70,8 +70,9 @@ TEST(BackendSelectionTest, AStartFailureIsLoggedAndKept)
     const std::string failure = hidapi->StartFailure();
     EXPECT_EQ(realLog.Text(),
               failure.empty() ? "" : "ERROR: the USB device service could not be started: " + failure + "\n");
-    if (!failure.empty())
+    if (!failure.empty()) {
         EXPECT_THAT(failure, ::testing::StartsWith("hid_init() failed: "));
+    }
 }
 
 TEST(BackendSelectionTest, UnsetMeansRealDevices)
