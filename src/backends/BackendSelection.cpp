@@ -6,11 +6,23 @@
 #include "sim/SimConfig.h"
 #include "sim/SimulatedBackend.h"
 
+namespace {
+
+std::unique_ptr<HidBackend> LoggingStartFailure(std::unique_ptr<HidBackend> backend, DiagnosticsSink& log)
+{
+    const std::string failure = backend->StartFailure();
+    if (!failure.empty())
+        log.Write("ERROR: the USB device service could not be started: " + failure + "\n");
+    return backend;
+}
+
+}  // namespace
+
 std::unique_ptr<HidBackend> CreateHidBackend(Clock& clock, DiagnosticsSink& log, std::string* error)
 {
     const std::optional<std::string> simulate = EnvironmentVariable(kSimulateVariable);
     if (!simulate)
-        return std::make_unique<HidapiBackend>(log);
+        return LoggingStartFailure(std::make_unique<HidapiBackend>(log), log);
 
     SimConfig config;
     if (!ParseSimConfig(*simulate, &config, error))
@@ -24,7 +36,7 @@ std::unique_ptr<HidBackend> CreateHidBackend(Clock& clock, DiagnosticsSink& log,
             *error = std::string(kSimulateVariable) + ": " + backend->StartError();
         return nullptr;
     }
-    return backend;
+    return LoggingStartFailure(std::move(backend), log);
 }
 
 bool SimulatedDevicesInUse()

@@ -18,7 +18,9 @@ inline constexpr int kExitSimulationNotSaved = 74;
 
 // Null with *error set when the simulation settings are bad, including a
 // flash= that is not an existing folder or a trace= that cannot be created.
-// `clock` and `log` must outlive the backend.
+// A backend whose HID layer did not start (HidBackend::StartFailure) is still
+// made, and `log` gets the failure as one line. `clock` and `log` must
+// outlive the backend.
 std::unique_ptr<HidBackend> CreateHidBackend(Clock& clock, DiagnosticsSink& log, std::string* error);
 
 // True when the front ends work on simulated devices; they say so, so that a

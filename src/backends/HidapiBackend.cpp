@@ -11,15 +11,25 @@
 #include "backends/UdevLocation.h"
 #include "backends/WrittenReport.h"
 #include "platform/Diagnostics.h"
+#include "platform/UnlocatedDevices.h"
 
 namespace {
 
-bool InitialiseOnce()
+std::string Utf8Of(const wchar_t* text);
+
+// Empty when hidapi started; else the call and hidapi's reason, e.g. under an
+// old Wine whose cfgmgr32 lacks a function hidapi needs.
+std::string InitialiseOnce()
 {
     static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = hid_init() == 0; });
-    return ok;
+    static std::string failure;
+    std::call_once(once, [] {
+        if (hid_init() == 0)
+            return;
+        const std::string reason = Utf8Of(hid_error(nullptr));
+        failure = "hid_init() failed: " + (reason.empty() ? std::string("no reason given") : reason);
+    });
+    return failure;
 }
 
 // hidapi's wide string as UTF-8.
@@ -76,12 +86,12 @@ private:
 
 } // namespace
 
-HidapiBackend::HidapiBackend(DiagnosticsSink& log) : m_log(log), m_initialised(InitialiseOnce()) {}
+HidapiBackend::HidapiBackend(DiagnosticsSink& log) : m_log(log), m_startFailure(InitialiseOnce()) {}
 
 std::vector<HidDeviceInfo> HidapiBackend::Enumerate()
 {
     std::vector<HidDeviceInfo> devices;
-    if (!m_initialised)
+    if (!m_startFailure.empty())
         return devices;
     hid_device_info* list = hid_enumerate(0, 0);
     for (hid_device_info* info = list; info; info = info->next) {
@@ -99,18 +109,17 @@ std::vector<HidDeviceInfo> HidapiBackend::Enumerate()
     devices.erase(std::unique(devices.begin(), devices.end(),
                               [](const HidDeviceInfo& a, const HidDeviceInfo& b) { return a.path == b.path; }),
                   devices.end());
-    // A device that is not on USB has no port; its node is the best name it has.
-    for (HidDeviceInfo& device : devices) {
+    for (HidDeviceInfo& device : devices)
         device.location = UsbLocationOfHidraw(device.path);
-        if (device.location.empty())
-            device.location = device.path;
-    }
+    // A device with no port (not on USB, or under Wine) is named by its
+    // serial number, which outlasts a reset, or else by its node.
+    NameUnlocatedDevices(devices);
     return devices;
 }
 
 std::unique_ptr<HidDeviceHandle> HidapiBackend::Open(const std::string& path)
 {
-    if (!m_initialised)
+    if (!m_startFailure.empty())
         return nullptr;
     hid_device* device = hid_open_path(path.c_str());
     if (device)

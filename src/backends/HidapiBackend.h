@@ -21,10 +21,12 @@ public:
     // A failure for lack of permission is reported once per path, naming the
     // udev rule that grants access.
     std::unique_ptr<HidDeviceHandle> Open(const std::string& path) override;
+    // hid_init()'s failure and hidapi's reason (hid_error), or empty.
+    std::string StartFailure() const override { return m_startFailure; }
 
 private:
     DiagnosticsSink& m_log;
-    bool m_initialised = false;
+    std::string m_startFailure;
     std::mutex m_mutex;
     std::set<std::string> m_deniedPaths;
 };

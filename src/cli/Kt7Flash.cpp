@@ -58,6 +58,12 @@ std::string PackageFolder(const PackagePlaces& places)
 
 int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces& places)
 {
+    // A HID layer that did not start sees no device: that is not the plug's
+    // fault, and no verb can do its work.
+    if (const std::string failure = context.hid.StartFailure(); !failure.empty()) {
+        context.prompter.ShowMessage(HidServiceFailedText(failure));
+        return ExitCodeOf(UpdateOutcome::NoHidService);
+    }
     if (options.verb == "list")
         return RunListCommand(options, context);
     if (options.verb == "info")

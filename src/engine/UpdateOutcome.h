@@ -15,6 +15,7 @@ enum class UpdateOutcome {
     Bootloader,         // the boot-loader refresh was refused or failed
     UpdateFailed,
     Locked,             // another update holds the devices
+    NoHidService,       // the system's HID layer could not be started
 };
 
 constexpr int ExitCodeOf(UpdateOutcome outcome)
@@ -34,6 +35,8 @@ constexpr int ExitCodeOf(UpdateOutcome outcome)
         return 4;
     case UpdateOutcome::Locked:
         return 5;
+    case UpdateOutcome::NoHidService:
+        return 7;
     }
     return 4;
 }

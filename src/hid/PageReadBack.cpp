@@ -19,30 +19,40 @@ PageComparison ReadEachReport(CHidCmd& cmd, int device, uint32_t firstPage, uint
                               const std::function<void(uint32_t)>& onReceived)
 {
     PageComparison result;
-    if (!cmd.SendCommand(HID_CMD_READ, firstPage, pageCount, device, kTransferTimeoutMs))
-        return result;
-    result.sent = true;
     const uint32_t length = pageCount * kPageSize;
     uint32_t received = 0;
-    while (received < length) {
-        uint32_t payload = 0;
-        if (!cmd.ReadData(&payload, device, kTransferTimeoutMs)) {
+    // The device sends a read's answer without waiting for the host, whose
+    // HID stack drops the oldest unread reports past its bound: each READ
+    // asks for no more than that bound holds.
+    for (uint32_t page = 0; page < pageCount; page += kMaxPagesPerRead) {
+        const uint32_t pages = std::min(kMaxPagesPerRead, pageCount - page);
+        if (!cmd.SendCommand(HID_CMD_READ, firstPage + page, pages, device, kTransferTimeoutMs)) {
+            result.sent = false;
             result.offset = received;
             return result;
         }
-        const uint32_t count = std::min(payload, length - received);
-        const uint32_t taken = take(cmd.Payload(), received, count);
-        if (taken < count) {
-            result.answered = true;
-            result.offset = received + taken;
-            return result;
+        result.sent = true;
+        const uint32_t end = (page + pages) * kPageSize;
+        while (received < end) {
+            uint32_t payload = 0;
+            if (!cmd.ReadData(&payload, device, kTransferTimeoutMs)) {
+                result.offset = received;
+                return result;
+            }
+            const uint32_t count = std::min(payload, end - received);
+            const uint32_t taken = take(cmd.Payload(), received, count);
+            if (taken < count) {
+                result.answered = true;
+                result.offset = received + taken;
+                return result;
+            }
+            received += count;
+            if (onReceived)
+                onReceived(received);
         }
-        received += count;
-        if (onReceived)
-            onReceived(received);
     }
-    result.answered = true;
-    result.matches = true;
+    result.answered = received == length;
+    result.matches = result.answered;
     return result;
 }
 

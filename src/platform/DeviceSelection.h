@@ -16,6 +16,7 @@ public:
 
     std::vector<HidDeviceInfo> Enumerate() override;
     std::unique_ptr<HidDeviceHandle> Open(const std::string& path) override;
+    std::string StartFailure() const override { return m_inner.StartFailure(); }
 
 private:
     HidBackend& m_inner;

@@ -37,6 +37,10 @@ public:
     virtual std::vector<HidDeviceInfo> Enumerate() = 0;
     // Opens a device for reading and writing; null when it can't be opened.
     virtual std::unique_ptr<HidDeviceHandle> Open(const std::string& path) = 0;
+    // Empty when the system's HID layer started; otherwise which call failed
+    // and the system's reason. A backend that did not start sees no device,
+    // and that must not be taken for no device being plugged in.
+    virtual std::string StartFailure() const { return {}; }
 };
 
 // A backend that sees no device: the default until a front end installs one.

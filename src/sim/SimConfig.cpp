@@ -188,13 +188,35 @@ bool ApplyItem(const std::string& key, const std::string& value, SimConfig* conf
             }
             pages.push_back({parsed.device, static_cast<uint32_t>(parsed.afterReports)});
         }
-    } else if (key == "noreattach") {
+    } else if (key == "hidfail") {
+        if (value.empty()) {
+            *error = BadValue(key, value, "the reason the HID layer gives");
+            return false;
+        }
+        config->hidFailure = value;
+    } else if (key == "inbuf") {
+        if (!ParseDecimal(value, 1024, &number) || number == 0) {
+            *error = BadValue(key, value, "a count of reports from 1 to 1024");
+            return false;
+        }
+        config->inputBuffer = static_cast<uint32_t>(number);
+    } else if (key == "pause") {
+        const size_t at = value.find('@');
+        uint64_t report = 0;
+        if (at == std::string::npos || !ParseDecimal(value.substr(0, at), 60000, &number) || number == 0 ||
+            !ParseDecimal(value.substr(at + 1), std::numeric_limits<uint64_t>::max(), &report) || report == 0) {
+            *error = BadValue(key, value, "MS@REPORT, milliseconds from 1 to 60000 and a report from 1");
+            return false;
+        }
+        config->pauseMs = static_cast<uint32_t>(number);
+        config->pauseBeforeReport = report;
+    } else if (key == "noreattach" || key == "noport") {
         for (const std::string& part : Split(value, ',')) {
             if (!ParseDecimal(Trim(part), SimConfig::kMaxDevices - 1, &number)) {
                 *error = BadValue(key, value, "device indices, comma-separated");
                 return false;
             }
-            config->noReattach.push_back(static_cast<int>(number));
+            (key == "noport" ? config->noPort : config->noReattach).push_back(static_cast<int>(number));
         }
     } else {
         *error = "KT7_SIMULATE: unknown key '" + key + "'";
@@ -231,6 +253,9 @@ bool CheckDeviceIndices(const SimConfig& config, std::string* error)
         return false;
     for (int device : config.noReattach)
         if (!check("noreattach", device))
+            return false;
+    for (int device : config.noPort)
+        if (!check("noport", device))
             return false;
     for (const SimBadPage& bad : config.badPages)
         if (!check("badpage", bad.device))

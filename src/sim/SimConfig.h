@@ -29,6 +29,10 @@
 //                    attaches again after the re-attach delay, as through a
 //                    loose plug; once, so that an update tried again succeeds
 //   noreattach=I     device I does not come back after a reset
+//   noport=I         device I has no USB port location, as under Wine: it is
+//                    known by its serial number (serial:S) when it has one no
+//                    other device has, else by its path, which changes when
+//                    it re-attaches
 //   badpage=I@P      device I keeps flash page P wrong whenever it is written
 //                    (bit 0 of the page's first byte flipped), e.g. a page of
 //                    the boot loader, which then fails its read-back
@@ -36,6 +40,19 @@
 //                    of the page's byte 128) whenever it is written, and takes
 //                    the write as accepted: a silent corruption that only a
 //                    read-back finds
+//   inbuf=N          the host keeps at most N unread input reports per device,
+//                    1..1024, and drops the oldest when more arrive, as a HID
+//                    stack does (Windows keeps 32, Linux hidraw 64 per
+//                    handle); the device then sends its answers on its own
+//                    schedule: at timing=usb one report a millisecond from the
+//                    command on, at timing=instant the whole answer at once
+//                    (default: no bound, each report made when the host reads
+//                    it)
+//   pause=MS@R       the reader pauses MS milliseconds (1..60000) before it
+//                    takes the R-th report (from 1) of each answer, as a busy
+//                    host does
+//   hidfail=TEXT     the HID layer does not start: no device is seen, and
+//                    StartFailure() gives "hid_init() failed: TEXT"
 // The fault keys may be given more than once, or as comma lists
 // (unplug=0@10,1@20). Reports are counted per device, both directions together.
 
@@ -76,8 +93,13 @@ struct SimConfig {
     std::vector<SimReportFault> drop;
     std::vector<std::string> serials;  // per device; shorter than devices: the rest have none
     std::vector<int> noReattach;
+    std::vector<int> noPort;
     std::vector<SimBadPage> badPages;
     std::vector<SimBadPage> corruptPages;
+    std::string hidFailure;    // empty: the HID layer starts
+    uint32_t inputBuffer = 0;  // reports; 0: no bound
+    uint32_t pauseMs = 0;      // 0: the reader never pauses
+    uint64_t pauseBeforeReport = 0;
 
     // The release number of device i (the last listed value repeats).
     uint16_t ReleaseOf(int device) const;

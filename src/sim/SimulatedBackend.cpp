@@ -1,8 +1,10 @@
 #include "sim/SimulatedBackend.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -11,6 +13,7 @@
 #include "hid/Protocol.h"
 #include "device/FlashGeometry.h"
 #include "platform/SystemPath.h"
+#include "platform/UnlocatedDevices.h"
 #include "sim/TraceFile.h"
 
 namespace {
@@ -65,9 +68,18 @@ struct SimulatedBackend::Device {
     uint64_t throwAfter = kNever;
     bool stalled = false;
     bool noReattach = false;
+    bool hasPort = true;  // false: no port location (noport=), as under Wine
     uint64_t savedFlashChanges = 0;  // the firmware's change count when the file last matched
     uint64_t busyUntilMs = 0;
     uint64_t linkDueMs = 0;  // when the link has carried the last report
+    // With inbuf=: the answer reports the host's HID stack holds, unread, and
+    // when the device sends the next one of its answer.
+    std::deque<std::array<uint8_t, kReportPayloadSize>> inputReports;
+    uint64_t nextAnswerMs = 0;
+    // Reports the host read since it last wrote one, and whether it has made
+    // its pause (pause=) in this answer.
+    uint64_t answerReportsRead = 0;
+    bool pausedThisAnswer = false;
 };
 
 namespace {
@@ -132,6 +144,7 @@ SimulatedBackend::SimulatedBackend(const SimConfig& config, Clock& clock)
                 device->throwAfter = std::min(device->throwAfter, fault.afterReports);
         device->noReattach =
             std::find(m_config.noReattach.begin(), m_config.noReattach.end(), i) != m_config.noReattach.end();
+        device->hasPort = std::find(m_config.noPort.begin(), m_config.noPort.end(), i) == m_config.noPort.end();
         for (const SimBadPage& bad : m_config.badPages)
             if (bad.device == i)
                 device->firmware->SetBadPage(bad.page, std::numeric_limits<uint32_t>::max());
@@ -250,6 +263,7 @@ void SimulatedBackend::DetachLocked(Device& device, bool reattach)
     ++device.generation;
     device.openHandles = 0;
     device.busyUntilMs = 0;
+    device.inputReports.clear();
     device.firmware->Reboot();
     device.reattachPending = reattach;
     device.reattachAtMs = m_nowMs + m_config.reattachMs;
@@ -361,10 +375,18 @@ int SimulatedBackend::HandleWrite(int index, uint64_t generation, const uint8_t*
 
     TraceReport('W', index, report);
     SimFirmware& firmware = *device.firmware;
+    SendAnswers(device);
+    const bool answering = firmware.HasReportForHost();
     firmware.OnHostReport(report);
+    device.answerReportsRead = 0;
+    device.pausedThisAnswer = false;
     const uint32_t erased = firmware.TakeErasedSectors();
     if (erased != 0 && m_config.timing == SimTiming::Usb)
         device.busyUntilMs = std::max(device.busyUntilMs, m_nowMs) + uint64_t(erased) * kSimEraseMsPerSector;
+    // A new answer leaves once the device is free, its reports a link
+    // frame apart.
+    if (!answering && firmware.HasReportForHost())
+        device.nextAnswerMs = std::max(m_nowMs, device.busyUntilMs) + kSimReportMs;
     if (firmware.ResetRequested())
         DetachLocked(device, !device.noReattach);
     CountReport(device);
@@ -385,6 +407,17 @@ int SimulatedBackend::HandleRead(int index, uint64_t generation, uint8_t* payloa
         Wait(lock, timeoutMs);
         return 0;
     }
+    SendAnswers(device);
+    const bool answerPending = !device.inputReports.empty() || device.firmware->HasReportForHost();
+    if (m_config.pauseMs != 0 && answerPending && !device.pausedThisAnswer &&
+        device.answerReportsRead + 1 == m_config.pauseBeforeReport) {
+        device.pausedThisAnswer = true;
+        if (!PayTime(lock, device, generation, m_config.pauseMs))
+            return -1;
+        SendAnswers(device);
+    }
+    if (m_config.inputBuffer != 0)
+        return ReadInputBuffer(lock, index, device, generation, payload, capacity, timeoutMs);
     switch (WaitWhileBusy(lock, device, generation, timeoutMs)) {
     case BusyWait::Ready:
         break;
@@ -404,11 +437,60 @@ int SimulatedBackend::HandleRead(int index, uint64_t generation, uint8_t* payloa
     uint8_t report[kReportSize];
     report[0] = kReportId;
     firmware.PopReportForHost(report + 1);
-    TraceReport('R', index, report);
+    return Deliver(index, device, report, payload, capacity);
+}
+
+int SimulatedBackend::Deliver(int index, Device& device, uint8_t* report65, uint8_t* payload, size_t capacity)
+{
+    TraceReport('R', index, report65);
     CountReport(device);
+    ++device.answerReportsRead;
     const size_t delivered = std::min(capacity, kReportPayloadSize);
-    std::memcpy(payload, report + 1, delivered);
+    std::memcpy(payload, report65 + 1, delivered);
     return static_cast<int>(delivered);
+}
+
+void SimulatedBackend::SendAnswers(Device& device)
+{
+    if (m_config.inputBuffer == 0)
+        return;
+    SimFirmware& firmware = *device.firmware;
+    while (firmware.HasReportForHost()) {
+        if (m_config.timing == SimTiming::Usb) {
+            if (device.nextAnswerMs > m_nowMs)
+                return;
+            device.nextAnswerMs += kSimReportMs;
+        }
+        device.inputReports.emplace_back();
+        firmware.PopReportForHost(device.inputReports.back().data());
+        if (device.inputReports.size() > m_config.inputBuffer)
+            device.inputReports.pop_front();
+    }
+}
+
+int SimulatedBackend::ReadInputBuffer(std::unique_lock<std::mutex>& lock, int index, Device& device,
+                                      uint64_t generation, uint8_t* payload, size_t capacity, uint32_t timeoutMs)
+{
+    if (device.inputReports.empty()) {
+        // Nothing held: wait for the device's next report, if one is coming.
+        const uint64_t waitMs = !device.firmware->HasReportForHost() ? kNever
+                                : device.nextAnswerMs > m_nowMs      ? device.nextAnswerMs - m_nowMs
+                                                                     : 0;
+        if (waitMs > timeoutMs) {
+            Wait(lock, timeoutMs);
+            return 0;
+        }
+        if (!PayTime(lock, device, generation, static_cast<uint32_t>(waitMs)))
+            return -1;
+        SendAnswers(device);
+        if (device.inputReports.empty())
+            return 0;
+    }
+    uint8_t report[kReportSize];
+    report[0] = kReportId;
+    std::memcpy(report + 1, device.inputReports.front().data(), kReportPayloadSize);
+    device.inputReports.pop_front();
+    return Deliver(index, device, report, payload, capacity);
 }
 
 void SimulatedBackend::HandleClosed(int index, uint64_t generation)
@@ -417,8 +499,15 @@ void SimulatedBackend::HandleClosed(int index, uint64_t generation)
     Device& device = At(index);
     if (device.generation != generation || device.openHandles == 0)
         return;
-    if (--device.openHandles == 0)
+    if (--device.openHandles == 0) {
         device.firmware->DropReportsForHost();
+        device.inputReports.clear();
+    }
+}
+
+std::string SimulatedBackend::StartFailure() const
+{
+    return m_config.hidFailure.empty() ? std::string() : "hid_init() failed: " + m_config.hidFailure;
 }
 
 std::vector<HidDeviceInfo> SimulatedBackend::Enumerate()
@@ -426,6 +515,8 @@ std::vector<HidDeviceInfo> SimulatedBackend::Enumerate()
     std::lock_guard<std::mutex> lock(m_mutex);
     UpdateTime();
     std::vector<HidDeviceInfo> list;
+    if (!m_config.hidFailure.empty())
+        return list;
     list.reserve(static_cast<size_t>(m_config.others) + m_devices.size());
     for (int i = 0; i < m_config.others; ++i)
         list.push_back({kOtherPrefix + TwoDigits(i), kSimOtherVendorId, kSimOtherProductId, 0x0100,
@@ -435,9 +526,11 @@ std::vector<HidDeviceInfo> SimulatedBackend::Enumerate()
         Settle(device);
         if (device.attached)
             list.push_back({PathOfLocked(static_cast<int>(i)), kDeviceVendorId, kDeviceProductId,
-                            device.firmware->ReleaseNumber(), SimLocation(static_cast<int>(i)),
+                            device.firmware->ReleaseNumber(), device.hasPort ? SimLocation(static_cast<int>(i)) : "",
                             m_config.SerialOf(static_cast<int>(i))});
     }
+    // Those without a port are named as hidapi's backend names them.
+    NameUnlocatedDevices(list);
     return list;
 }
 
@@ -445,6 +538,8 @@ std::unique_ptr<HidDeviceHandle> SimulatedBackend::Open(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     UpdateTime();
+    if (!m_config.hidFailure.empty())
+        return nullptr;
     if (IndexAfter(path, kOtherPrefix, m_config.others) >= 0)
         return std::make_unique<SimulatedHandle>(*this, -1, 0, m_clock);
     const int index = IndexAfter(path, kDevicePrefix, DeviceCount());

@@ -4,7 +4,10 @@
 // Paths sort so that the others come first and ours follow in index order:
 // "sim/0/other-00", ..., "sim/1/kt7-00", "sim/1/kt7-01", ... A device that
 // re-attaches gets a new path ("sim/1/kt7-00.1", ...), as a new hidraw node
-// would, and the old path no longer opens; its location stays sim-<i>.
+// would, and the old path no longer opens; its location stays sim-<i>. A
+// device without a port (noport=) is named as hidapi's backend names such a
+// device: by its serial number when it has a unique one, else by its path,
+// which then changes with each re-attach.
 //
 // A device with an arrival time (arrive=) is absent until that much time has
 // passed on the Clock since the backend started, then plugged in at its first
@@ -23,6 +26,11 @@
 // keeps the device busy 34 ms per sector: reports are still taken, but a read
 // waits for the busy time, at most its time-out (then it returns 0). In
 // 'instant' mode nothing takes time.
+//
+// Input buffer (inbuf=N): the device sends its answer without waiting for the
+// host, and the host's side holds at most N unread reports per device,
+// dropping the oldest, as a HID stack does; a reader that falls behind (as
+// pause= makes it) then gets a later report than the one it waits for.
 //
 // Thread-safe: one mutex guards everything; it is released while sleeping.
 
@@ -63,6 +71,8 @@ public:
 
     std::vector<HidDeviceInfo> Enumerate() override;
     std::unique_ptr<HidDeviceHandle> Open(const std::string& path) override;
+    // hidfail=: the HID layer, as hidapi's, did not start.
+    std::string StartFailure() const override;
 
     int DeviceCount() const { return static_cast<int>(m_devices.size()); }
     SimFirmware& Firmware(int device);
@@ -110,6 +120,13 @@ private:
     bool PayTime(std::unique_lock<std::mutex>& lock, Device& device, uint64_t generation, uint32_t ms);
     bool PayReportTime(std::unique_lock<std::mutex>& lock, Device& device, uint64_t generation);
     void Wait(std::unique_lock<std::mutex>& lock, uint32_t ms);
+    // inbuf=: the answer reports the device has sent by now go into the
+    // host's input buffer.
+    void SendAnswers(Device& device);
+    int ReadInputBuffer(std::unique_lock<std::mutex>& lock, int index, Device& device, uint64_t generation,
+                        uint8_t* payload, size_t capacity, uint32_t timeoutMs);
+    // Hands one answer report to the host.
+    int Deliver(int index, Device& device, uint8_t* report65, uint8_t* payload, size_t capacity);
 
     SimConfig m_config;
     Clock& m_clock;

@@ -38,6 +38,11 @@ std::string CommaSeparated(const std::vector<std::string>& items)
 
 }  // namespace
 
+std::string HidServiceFailedText(const std::string& reason)
+{
+    return std::string(kMsgHidServiceFailed) + "：" + reason;
+}
+
 std::string MixedDevicesText(const std::string& kindsList)
 {
     return std::string(kMsgMixedDevices) + "\n" + "连接的设备：" + kindsList;
@@ -314,6 +319,7 @@ const char kFlashHelpFooter[] =
     "  4   the update failed; status: a device could not be read\n"
     "  5   another update is running\n"
     "  6   status: a device holds another package, none, or its package in part\n"
+    "  7   the USB device service (the system's HID layer) could not be started\n"
     "  64  bad command line or bad KT7_SIMULATE setting\n"
     "  74  simulated devices: the run succeeded, but their flash images or\n"
     "      trace could not be saved; records: the records file cannot be read\n"
@@ -323,7 +329,7 @@ const char kFlashHelpFooter[] =
     "                  list of key=value, e.g. \"devices=2;timing=usb;flash=/tmp/f\".\n"
     "                  Keys: devices, release, serial, others, version, timing,\n"
     "                  reattach, arrive, flash, trace, unplug, drop, stall,\n"
-    "                  noreattach, badpage, corrupt\n"
+    "                  noreattach, noport, badpage, corrupt, inbuf, pause, hidfail\n"
     "                  (see the README).\n"
     "\n" KT7_FLASH_DOCUMENTATION;
 

@@ -41,6 +41,10 @@ inline constexpr char kSystemHoldReason[] = "正在升级设备，请勿关机�
 inline constexpr char kMsgBootloaderFailed[] = "Failed to update in bootloader!";
 // The start found no device to ask which package it takes.
 inline constexpr char kMsgConnectDevice[] = "请确认已连接设备！";
+// The system's HID layer could not be started (`reason`: the call that
+// failed and the system's error): "无法启动USB设备服务：hid_init() failed: …".
+inline constexpr char kMsgHidServiceFailed[] = "无法启动USB设备服务";
+std::string HidServiceFailedText(const std::string& reason);
 // Another update holds the devices.
 inline constexpr char kMsgAnotherUpdateRunning[] = "另一个升级程序正在运行，请等它结束后再试！";
 // Devices whose release numbers ask for different packages or command sets.

@@ -148,8 +148,10 @@ WelcomeState UpdateWizard::Start()
     const ReleaseProbe probe = ProbeDeviceRelease(context.hid, context.clock);
     PackageLoad load = Load(probe.releaseText);
     WelcomeState state = load ? Use(std::move(load), KindOf(probe)) : FailedLoad(load);
-    if (!probe.found)
-        state.note = kMsgConnectDevice;
+    if (!probe.found) {
+        const std::string hidFailure = m_setup.context.hid.StartFailure();
+        state.note = hidFailure.empty() ? std::string(kMsgConnectDevice) : HidServiceFailedText(hidFailure);
+    }
     // The installed program's own folder is no place for a package: without
     // a file or folder named, a missing package is simply asked for.
     state.messageFirst = !(m_setup.installed && m_setup.places.choice.empty());
@@ -196,6 +198,13 @@ NextAnswer UpdateWizard::StepNext()
         answer.kind = NextAnswer::Kind::Locked;
         answer.message = kMsgAnotherUpdateRunning;
         answer.outcome = UpdateOutcome::Locked;
+        return answer;
+    }
+    // No device at all may be the system's fault, not the user's plug.
+    if (const std::string hidFailure = context.hid.StartFailure(); !hidFailure.empty()) {
+        answer.kind = NextAnswer::Kind::NoHidService;
+        answer.message = HidServiceFailedText(hidFailure);
+        answer.outcome = UpdateOutcome::NoHidService;
         return answer;
     }
     if (!m_devices.IsDevicePresent()) {

@@ -34,6 +34,7 @@ struct WelcomeState {
 struct NextAnswer {
     enum class Kind {
         Locked,       // another update holds the devices: say so, stay
+        NoHidService, // the HID layer did not start: say so and why, stay
         NoDevice,     // none attached: say what to check, stay
         TwoKinds,     // devices that take different packages: say which, stay
         KindChanged,  // the devices take another package: show it (or why it failed), stay

@@ -42,6 +42,20 @@ struct ShownWelcome {
     CUpdateDialog page;
 };
 
+// hidapi's hid_init() failed (as under an old Wine): the box says the USB
+// device service could not start and why, not that no device is plugged in.
+TEST(WelcomePage, NextWithoutTheHidLayerSaysSoAndStays)
+{
+    WizardTestBed bed("hidfail=no CM_Register_Notification");
+    ShownWelcome welcome(bed);
+    bed.harness.prompter.Clear();
+    QTest::mouseClick(welcome.page.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(bed.harness.Messages(),
+              std::vector<std::string>{"无法启动USB设备服务：hid_init() failed: no CM_Register_Notification"});
+    EXPECT_TRUE(welcome.page.isVisible());
+    EXPECT_EQ(welcome.page.result(), 0);
+}
+
 TEST(WelcomePage, NextWithoutDeviceShowsHelpAndStaysThenGoesOnOnceAttached)
 {
     WizardTestBed bed;

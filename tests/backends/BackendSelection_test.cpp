@@ -46,6 +46,35 @@ private:
     std::optional<std::string> m_saved;
 };
 
+// A HID layer that did not start still gives a backend (which sees no
+// device), and the log has the call and the reason as one error line.
+TEST(BackendSelectionTest, AStartFailureIsLoggedAndKept)
+{
+    ScopedSimulate simulate("devices=2;hidfail=no CM_Register_Notification");
+    VirtualClock clock;
+    CapturingDiagnostics log;
+    std::string error;
+    auto backend = CreateHidBackend(clock, log, &error);
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(backend->StartFailure(), "hid_init() failed: no CM_Register_Notification");
+    EXPECT_TRUE(backend->Enumerate().empty());
+    EXPECT_EQ(log.Text(),
+              "ERROR: the USB device service could not be started: hid_init() failed: no CM_Register_Notification\n");
+    // Real devices: hidapi starts and the log says nothing, or (as under a
+    // Wine whose cfgmgr32 lacks a function hidapi needs) it does not, and
+    // the log has hidapi's own reason.
+    ScopedSimulate real(nullptr);
+    CapturingDiagnostics realLog;
+    auto hidapi = CreateHidBackend(clock, realLog, &error);
+    ASSERT_NE(hidapi, nullptr);
+    const std::string failure = hidapi->StartFailure();
+    EXPECT_EQ(realLog.Text(),
+              failure.empty() ? "" : "ERROR: the USB device service could not be started: " + failure + "\n");
+    if (!failure.empty()) {
+        EXPECT_THAT(failure, ::testing::StartsWith("hid_init() failed: "));
+    }
+}
+
 TEST(BackendSelectionTest, UnsetMeansRealDevices)
 {
     ScopedSimulate simulate(nullptr);

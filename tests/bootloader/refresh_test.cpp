@@ -293,9 +293,10 @@ TEST_F(RefreshTest, WrittenImageIsReadBackAndWrittenOnceMore)
     const std::string differs = "ERROR: read-back of the boot loader on device 1 (sim-1): differs from the image at "
                                 "page 3\nERROR: Bootloader read back from device 1 differs from the image at page 3!\n";
     // Probe 2, version 2, erase 6 (command, read command, 4 answers), write
-    // 1 + 40 x 4, read back 1 + 40 x 4; a second round adds erase, write and
-    // read back. A read-back that finds page 3 wrong stops at its 13th answer.
-    const uint64_t once = 2 + 2 + 6 + 161 + 161, twice = once + 6 + 161 + 161, cut = 160 - 13;
+    // 1 + 40 x 4, read back 5 + 40 x 4 (a read command for each 8 pages); a
+    // second round adds erase, write and read back. A read-back that finds
+    // page 3 wrong stops at its 13th answer, before the other 4 commands.
+    const uint64_t once = 2 + 2 + 6 + 161 + 165, twice = once + 6 + 161 + 165, cut = 165 - 1 - 13;
     const Case cases[] = {
         {"both devices hold the image", -1, 0, 1, write + "Update bootloader successful!\n", {once, once}},
         {"a page kept wrong once is written again", 1, 1, 1,
@@ -322,6 +323,16 @@ TEST_F(RefreshTest, WrittenImageIsReadBackAndWrittenOnceMore)
             }
         }
     }
+}
+
+// The host's input buffer holds 32 reports and the reader pauses in each
+// answer: the read-back of a sound boot loader still matches.
+TEST_F(RefreshTest, ReadBackLosesNothingToAReaderThatPauses)
+{
+    Start("devices=2;version=A107;inbuf=32;timing=usb;pause=100@20", 10000);
+    EXPECT_TRUE(UpdateBootloader(*devices, Image())) << Lines();
+    for (int device = 0; device < 2; ++device)
+        EXPECT_EQ(Flash(device, 0, 40 * kPageSize), PaddedImage());
 }
 
 TEST_F(RefreshTest, DeviceThatDoesNotAnswerTheReadBackFailsTheRefresh)

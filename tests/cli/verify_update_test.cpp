@@ -68,6 +68,21 @@ TEST_F(VerifiedUpdate, SoundDevicesPassTheReadBack)
     EXPECT_THAT(Log(), Not(HasSubstr("Read-back")));
 }
 
+// A host that keeps 32 unread input reports (Windows' HID stack) and a
+// reader that pauses in the middle of an answer: a sound device passes the
+// read-back, a corrupt page still fails it.
+TEST_F(VerifiedUpdate, AReaderThatPausesFailsOnlyACorruptDevice)
+{
+    const std::string host = "timing=usb;inbuf=32;pause=100@20;";
+    const CliRun sound = Update(true, host + "devices=2");
+    EXPECT_EQ(sound.exitCode, 0) << sound.err;
+
+    const CliRun corrupt = Update(true, host + "devices=2;corrupt=1@519");
+    EXPECT_EQ(corrupt.exitCode, 4);
+    EXPECT_THAT(corrupt.err, HasSubstr(AreaWriteFailedMessage(2)));
+    EXPECT_THAT(Log(), HasSubstr("ERROR: read-back of area 2 (voice) on device 1 (sim-1): differs at page 519, byte 128\n"));
+}
+
 TEST_F(VerifiedUpdate, VerifyGoesWithUpdateOnly)
 {
     const CliRun run = RunCli({"info", "--verify", m_dir.Path()}, "", StateHome());

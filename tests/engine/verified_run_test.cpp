@@ -16,10 +16,11 @@ namespace {
 using ::testing::HasSubstr;
 
 // Reports device 0 exchanges in a verified run of ThreeAreaSpec(): those of
-// the unverified run, with a read-back after each write: map read 142-270,
-// voice read 374-470, main read 622-766, check-code read 778-782, descriptor
-// read 794-798; end 799.
-constexpr uint64_t kReportsOfAVerifiedRun = 799;
+// the unverified run, with a read-back after each write, a read command for
+// each 8 pages and 4 answers a page: map read 142-273 (commands at 142, 175,
+// 208, 241), voice read 377-475 (377, 410, 443), main read 627-775 (627, 660,
+// 693, 726, 759), check-code read 787-791, descriptor read 803-807; end 808.
+constexpr uint64_t kReportsOfAVerifiedRun = 808;
 
 struct RunSeen {
     std::vector<int> percents;
@@ -108,19 +109,21 @@ TEST(VerifiedRun, AReadBackThatFailsEndsWithTheMessageOfItsAreaOrBlock)
          "expected)\n"},
         {"map read command not taken", "stall=0@141", AreaWriteFailedMessage(1),
          "ERROR: read-back of area 1 (map) on device 0 (sim-0): sending the read command failed\n"},
+        {"a later map read command not taken", "stall=0@174", AreaWriteFailedMessage(1),
+         "ERROR: read-back of area 1 (map) on device 0 (sim-0): sending the read command failed\n"},
         {"map read cut off", "stall=0@150", AreaWriteFailedMessage(1),
          "ERROR: read-back of area 1 (map) on device 0 (sim-0): answered 512 of 8192 bytes, then nothing from page "
          "8194, byte 0 on within 5000 ms\n"},
-        {"voice read cut off", "stall=0@400", AreaWriteFailedMessage(2),
+        {"voice read cut off", "stall=0@403", AreaWriteFailedMessage(2),
          "ERROR: read-back of area 2 (voice) on device 0 (sim-0): answered 1664 of 6144 bytes, then nothing from "
          "page 4102, byte 128 on within 5000 ms\n"},
-        {"main read cut off", "stall=0@700", AreaWriteFailedMessage(3),
+        {"main read cut off", "stall=0@707", AreaWriteFailedMessage(3),
          "ERROR: read-back of area 3 (main program) on device 0 (sim-0): answered 4992 of 9216 bytes, then nothing "
          "from page 275, byte 128 on within 5000 ms\n"},
-        {"check-code read cut off", "stall=0@779", kMsgCheckCodeWriteFailed,
+        {"check-code read cut off", "stall=0@788", kMsgCheckCodeWriteFailed,
          "ERROR: read-back of check-code block on device 0 (sim-0): answered 64 of 256 bytes, then nothing from "
          "page 160, byte 64 on within 5000 ms\n"},
-        {"descriptor read cut off", "stall=0@795", kMsgDescriptorWriteFailed,
+        {"descriptor read cut off", "stall=0@804", kMsgDescriptorWriteFailed,
          "ERROR: read-back of program descriptor block on device 0 (sim-0): answered 64 of 256 bytes, then nothing "
          "from page 128, byte 64 on within 5000 ms\n"},
         {"second device differs", "devices=2;corrupt=1@257", AreaWriteFailedMessage(3),
@@ -136,6 +139,40 @@ TEST(VerifiedRun, AReadBackThatFailsEndsWithTheMessageOfItsAreaOrBlock)
         EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
         EXPECT_THAT(harness.diagnostics.Text(), HasSubstr(c.logged));
         EXPECT_TRUE(NeverDecreases(harness.page.Percents()));
+    }
+}
+
+// A HID stack holds only so many unread reports (Windows 32) and drops the
+// oldest when the reader falls behind: a read-back must never have more of
+// them on the way than that, or a sound device fails it when the host
+// pauses, and a corrupt page must still be found.
+TEST(VerifiedRun, AReaderThatPausesLosesNoReportOfTheReadBack)
+{
+    struct Case {
+        const char* simulate;
+        const char* logged;  // empty: the run succeeds
+    };
+    const Case cases[] = {
+        {"devices=2;inbuf=32;timing=usb;pause=100@20", ""},
+        {"devices=2;inbuf=32", ""},
+        {"devices=2;inbuf=32;timing=usb;pause=100@20;corrupt=1@257",
+         "ERROR: read-back of area 3 (main program) on device 1 (sim-1): differs at page 257, byte 128\n"},
+        {"devices=2;inbuf=32;timing=usb;pause=100@20;corrupt=0@8195",
+         "ERROR: read-back of area 1 (map) on device 0 (sim-0): differs at page 8195, byte 128\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.simulate);
+        EngineHarness harness(c.simulate);
+        ASSERT_TRUE(harness.Install(ThreeAreaSpec()));
+        harness.job.progress.m_verify = true;
+        RunWorker(harness);
+        if (*c.logged == '\0') {
+            EXPECT_TRUE(harness.Messages().empty()) << harness.diagnostics.Text();
+            EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::Success);
+        } else {
+            EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
+            EXPECT_THAT(harness.diagnostics.Text(), HasSubstr(c.logged));
+        }
     }
 }
 

@@ -306,6 +306,12 @@ def main():
     check_list(schema, options.flash)
     check_info(schema, options.flash, package, damaged)
     check_status(schema, options.flash, good)
+    # hidapi's hid_init() failed: its own exit code, and the reason said in a
+    # message line.
+    down = "hidfail=no CM_Register_Notification"
+    lines = check_update(schema, False, down, 7, run_update(options.flash, good, False, down)) or []
+    if not any(l["event"] == "message" and l["text"].startswith("无法启动USB设备服务") for l in lines):
+        fail("update without the HID layer: no message says so: %r" % lines)
     # An old boot loader, so that its refresh is one of the steps; and the
     # second device gone in the middle of the voice area. The updates wait
     # for the devices' re-attach in real time: they run side by side.

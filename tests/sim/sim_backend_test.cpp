@@ -385,6 +385,81 @@ TEST(SimulatedBackend, UsbTimingMakesUpForLateWakeUps)
     EXPECT_GE(clock.m_nowMs, 401u);
 }
 
+// The reports a read of `pages` pages from page 0 delivers, each as the
+// index of the 64-byte piece of flash it carries (flash is set up so that a
+// piece's first byte is its index), until a read gets nothing.
+std::vector<int> PiecesRead(const std::string& simulate, uint32_t pages)
+{
+    VirtualClock clock;
+    SimulatedBackend backend(Config(simulate), clock);
+    for (uint8_t piece = 0; piece < 64; ++piece)
+        backend.Firmware(0).PokeFlash(piece * kReportPayloadSize, &piece, 1);
+    std::unique_ptr<HidDeviceHandle> handle = backend.Open("sim/1/kt7-00");
+    Write(*handle, Command(HID_CMD_READ, 0, pages));
+    std::vector<int> pieces;
+    uint8_t payload[kReportPayloadSize];
+    while (handle->Read(payload, sizeof payload, 100) == int(kReportPayloadSize))
+        pieces.push_back(payload[0]);
+    return pieces;
+}
+
+std::vector<int> Pieces(int first, int last)
+{
+    std::vector<int> pieces;
+    for (int piece = first; piece <= last; ++piece)
+        pieces.push_back(piece);
+    return pieces;
+}
+
+// With a bounded input buffer the device answers on its own schedule and a
+// reader that falls behind loses the oldest reports, not the newest.
+TEST(SimulatedBackend, InputBufferDropsTheOldestReportsOfAReaderBehind)
+{
+    std::vector<int> firstThenLastHalf = Pieces(32, 63);
+    firstThenLastHalf.insert(firstThenLastHalf.begin(), 0);
+    const struct {
+        const char* simulate;
+        uint32_t pages;
+        std::vector<int> read;
+    } cases[] = {
+        {"", 16, Pieces(0, 63)},
+        {"timing=usb;pause=100@2", 16, Pieces(0, 63)},  // no bound: a pause loses nothing
+        {"inbuf=32", 16, Pieces(32, 63)},               // the whole answer at once
+        {"inbuf=32", 8, Pieces(0, 31)},
+        {"inbuf=32;timing=usb", 16, Pieces(0, 63)},     // a reader that keeps up
+        {"inbuf=32;timing=usb;pause=100@2", 16, firstThenLastHalf},
+        {"inbuf=32;timing=usb;pause=100@2", 8, Pieces(0, 31)},
+        {"inbuf=64;timing=usb;pause=100@2", 16, Pieces(0, 63)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.simulate) + ", " + std::to_string(c.pages) + " pages");
+        EXPECT_EQ(PiecesRead(c.simulate, c.pages), c.read);
+    }
+}
+
+TEST(SimulatedBackend, InputBufferKeepsTheLinkTimeAndTheEraseWait)
+{
+    VirtualClock clock;
+    SimulatedBackend backend(Config("inbuf=32;timing=usb"), clock);
+    std::unique_ptr<HidDeviceHandle> handle = backend.Open("sim/1/kt7-00");
+    Write(*handle, Command(HID_CMD_ERASE, 16, 4));
+    Write(*handle, Command(HID_CMD_READ, 128, 1));
+    EXPECT_EQ(Read(*handle, 5000), int(kReportPayloadSize));
+    EXPECT_EQ(clock.NowMs(), 1u + 4 * kSimEraseMsPerSector + 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Read(*handle), int(kReportPayloadSize));
+    EXPECT_EQ(clock.NowMs(), 1u + 4 * kSimEraseMsPerSector + 4);
+    EXPECT_EQ(Read(*handle, 100), 0);
+    EXPECT_EQ(backend.ReportCount(0), 6u);
+
+    // Closing the device drops what its buffer held.
+    Write(*handle, Command(HID_CMD_READ, 128, 1));
+    clock.Advance(10);
+    handle.reset();
+    handle = backend.Open("sim/1/kt7-00");
+    EXPECT_EQ(Read(*handle, 100), 0);
+}
+
 TEST(SimulatedBackend, InstantTimingTakesNoTime)
 {
     VirtualClock clock;

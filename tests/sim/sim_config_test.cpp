@@ -34,7 +34,8 @@ TEST(SimConfig, EveryKeyIsRead)
     SimConfig config = Parse(
         " devices=3 ; release=0100,abcd; others=2;version=A107;timing=usb;reattach=250;"
         "flash=/tmp/f;trace=/tmp/t.txt;unplug=0@10,1@20;unplug=2@0;stall=1@5;noreattach=0,2;"
-        "badpage=1@3,2@32767;corrupt=0@160,2@768;arrive=0, 2500;drop=1@40;serial=KT7A0001, ,KT7A0003;throw=2@99");
+        "badpage=1@3,2@32767;corrupt=0@160,2@768;arrive=0, 2500;drop=1@40;serial=KT7A0001, ,KT7A0003;throw=2@99;"
+        "inbuf=32;pause=250@20;hidfail=no cfgmgr32");
     EXPECT_EQ(config.devices, 3);
     EXPECT_EQ(config.releases, (std::vector<uint16_t>{0x0100, 0xABCD}));
     EXPECT_EQ(config.others, 2);
@@ -73,6 +74,10 @@ TEST(SimConfig, EveryKeyIsRead)
     EXPECT_EQ(config.corruptPages[0].page, 160u);
     EXPECT_EQ(config.corruptPages[1].device, 2);
     EXPECT_EQ(config.corruptPages[1].page, 768u);
+    EXPECT_EQ(config.hidFailure, "no cfgmgr32");
+    EXPECT_EQ(config.inputBuffer, 32u);
+    EXPECT_EQ(config.pauseMs, 250u);
+    EXPECT_EQ(config.pauseBeforeReport, 20u);
     EXPECT_EQ(Parse("timing=instant").timing, SimTiming::Instant);
 }
 
@@ -150,7 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"arrival of a missing device", "devices=2;arrive=0,10,20", "arrive"},
                     BadCase{"arrival not a number", "arrive=soon", "arrive"},
                     BadCase{"arrival past a day", "arrive=86400001", "arrive"},
-                    BadCase{"empty arrival in list", "devices=2;arrive=10,", "arrive"}),
+                    BadCase{"empty arrival in list", "devices=2;arrive=10,", "arrive"},
+                    BadCase{"HID failure without a reason", "hidfail=", "hidfail"},
+                    BadCase{"input buffer of none", "inbuf=0", "inbuf"},
+                    BadCase{"input buffer too large", "inbuf=1025", "inbuf"},
+                    BadCase{"pause without a report", "pause=100", "pause"},
+                    BadCase{"pause of no time", "pause=0@20", "pause"},
+                    BadCase{"pause before report 0", "pause=100@0", "pause"},
+                    BadCase{"pause over a minute", "pause=60001@1", "pause"}),
     [](const testing::TestParamInfo<BadCase>& info) {
         std::string name = info.param.what;
         for (char& c : name)

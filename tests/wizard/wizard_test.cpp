@@ -184,6 +184,9 @@ TEST(WizardNext, StaysWithTheReasonOrGoesOn)
     const Case cases[] = {
         {"another update runs", "", true, false, Next::Locked, kMsgAnotherUpdateRunning, false},
         {"no device", "devices=0", false, false, Next::NoDevice, kMsgDeviceNotFound, false},
+        {"the HID layer did not start: not taken for no device", "devices=2;hidfail=no CM_Register_Notification",
+         false, false, Next::NoHidService, "无法启动USB设备服务：hid_init() failed: no CM_Register_Notification",
+         false},
         {"devices of two kinds, each named with its package", "devices=2;release=5512,0100", false, false,
          Next::TwoKinds,
          std::string(kMsgMixedDevices) + "\n连接的设备：版本号 5512（升级文件 KT7_Down.dat）、版本号 0100（升级文件 "
@@ -282,6 +285,23 @@ TEST(WizardNext, AFaceThatCannotStayIsAnsweredWithTheWholeStep)
         }
         EXPECT_EQ(ReadRecordsFile(bed.setup.records.path).records.size(), c.records);
     }
+}
+
+// A HID layer that did not start is said at the start too, instead of the
+// request to plug a device in, and it has its own ending and exit code.
+TEST(WizardNext, AHidLayerThatDidNotStartIsNamedWithItsReason)
+{
+    Bed bed("hidfail=no CM_Register_Notification");
+    bed.Write("KT7_Down.dat");
+    bed.setup.lockPath = bed.folder.File("update.lock");
+    UpdateWizard wizard(bed.setup);
+    const std::string said = "无法启动USB设备服务：hid_init() failed: no CM_Register_Notification";
+    EXPECT_EQ(wizard.Start().note, said);
+    const NextAnswer answer = wizard.Next();
+    EXPECT_EQ(answer.message, said);
+    EXPECT_EQ(answer.outcome, UpdateOutcome::NoHidService);
+    EXPECT_EQ(ExitCodeOf(answer.outcome), 7);
+    EXPECT_FALSE(wizard.HasRun());
 }
 
 struct PhaseCase {
