@@ -97,8 +97,11 @@ RunStatus ProgramArea(DeviceSet& devices, ProgressState& progress, ProgressPage&
         return {};
     if (auto same = VerifyPagesWithProgress(devices, progress, page, data, area.firstPage, area.pageCount,
                                             AreaName(area.number));
-        !same)
-        return Fail(page, AreaWriteFailedMessage(area.number), same.Failure());
+        !same) {
+        const bool differs = same.Failure().cause == FailureCause::Differs;
+        return Fail(page, differs ? AreaReadBackDiffersMessage(area.number) : AreaWriteFailedMessage(area.number),
+                    same.Failure());
+    }
     return {};
 }
 

@@ -63,8 +63,10 @@ RunStatus WriteBlock(UpdateJob& job, ProgressPage& page, Build build, uint32_t s
     if (auto written = WritePagesWithProgress(devices, job.progress, page, block, pageIndex, 1); !written)
         return Fail(page, writeMessage, written.Failure());
     if (job.progress.m_verify) {
-        if (auto same = VerifyPagesWithProgress(devices, job.progress, page, block, pageIndex, 1, what); !same)
-            return Fail(page, writeMessage, same.Failure());
+        if (auto same = VerifyPagesWithProgress(devices, job.progress, page, block, pageIndex, 1, what); !same) {
+            const bool differs = same.Failure().cause == FailureCause::Differs;
+            return Fail(page, differs ? kMsgBlockReadBackDiffers : writeMessage, same.Failure());
+        }
     }
     TakeLinkBlockDone(job.progress, LinkBlockMs(counted, job.progress.m_verify));
     return {};

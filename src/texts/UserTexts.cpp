@@ -112,6 +112,11 @@ std::string AreaWriteFailedMessage(int areaNumber)
     return Format("区域%d数据写入失败，请检查USB连接！", areaNumber);
 }
 
+std::string AreaReadBackDiffersMessage(int areaNumber)
+{
+    return Format("区域%d中的数据与写入的不同，请再升级一次；如仍失败，设备的存储器可能已损坏！", areaNumber);
+}
+
 std::string DeviceSpecificFileText(const std::string& releaseText)
 {
     return "（版本号为 " + releaseText + " 的设备只用这个专用的升级文件）";

@@ -114,6 +114,11 @@ inline constexpr char kMsgEndNotSent[] = "发送结束命令失败！";
 inline constexpr char kMsgUpdateStopped[] = "升级意外中止，请重新连接USB设备并再次升级！";
 std::string AreaEraseFailedMessage(int areaNumber);  // "区域%d数据擦除失败，请检查USB连接！"
 std::string AreaWriteFailedMessage(int areaNumber);  // "区域%d数据写入失败，请检查USB连接！"
+// A read-back that answered with other bytes than were written: no cable
+// does that, the device's memory may. What to do instead.
+std::string AreaReadBackDiffersMessage(int areaNumber);
+inline constexpr char kMsgBlockReadBackDiffers[] =
+    "设备中的数据与写入的不同，请再升级一次；如仍失败，设备的存储器可能已损坏！";
 
 // --- The package loader's messages, and those of the package checks ---------
 inline constexpr char kMsgCannotOpenPackage[] = "打开升级文件失败，请确认！";

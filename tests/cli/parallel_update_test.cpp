@@ -11,10 +11,12 @@
 #include "CliRun.h"
 #include "HoldsTheUpdate.h"
 #include "support/PackageTestFiles.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The line of text that begins with start, without its newline; empty if none.
 std::string LineStartingWith(const std::string& text, const std::string& start)
@@ -131,7 +133,9 @@ TEST_F(ParallelUpdate, AVerifiedRunFailsOnlyTheDeviceThatHoldsSomethingElse)
     EXPECT_EQ(run.exitCode, 4) << run.err;
     for (int device = 0; device < 4; ++device)
         EXPECT_EQ(HoldsTheUpdate(PackageOf(device), Image(device)), device != 1) << device;
-    EXPECT_THAT(run.err, HasSubstr("sim-1: 区域3数据写入失败，请检查USB连接！"));
+    // The device's memory, not the cable, is what a read-back that differs points at.
+    EXPECT_THAT(run.err, HasSubstr("sim-1: " + AreaReadBackDiffersMessage(3)));
+    EXPECT_THAT(run.err, Not(HasSubstr("请检查USB连接")));
     std::istringstream table(run.out);
     std::string row;
     std::getline(table, row);  // the heading
@@ -139,7 +143,7 @@ TEST_F(ParallelUpdate, AVerifiedRunFailsOnlyTheDeviceThatHoldsSomethingElse)
         ASSERT_TRUE(std::getline(table, row));
         EXPECT_THAT(row, HasSubstr(device == 1 ? "升级失败 (4)" : "升级成功")) << row;
         if (device == 1) {
-            EXPECT_THAT(row, HasSubstr("区域3数据写入失败，请检查USB连接！")) << "the message it was shown";
+            EXPECT_THAT(row, HasSubstr("区域3中的数据")) << "the message it was shown";
         }
     }
 }

@@ -39,11 +39,11 @@ TEST_F(VerifiedUpdate, ACorruptPageFailsWithTheMessageOfWhereItLies)
         const char* logged;
     };
     const Case cases[] = {
-        {"map", 770, AreaWriteFailedMessage(1), "area 1 (map)"},
-        {"voice", 519, AreaWriteFailedMessage(2), "area 2 (voice)"},
-        {"main program", 271, AreaWriteFailedMessage(3), "area 3 (main program)"},
-        {"check-code block", 160, kMsgCheckCodeWriteFailed, "check-code block"},
-        {"descriptor block", 128, kMsgDescriptorWriteFailed, "program descriptor block"},
+        {"map", 770, AreaReadBackDiffersMessage(1), "area 1 (map)"},
+        {"voice", 519, AreaReadBackDiffersMessage(2), "area 2 (voice)"},
+        {"main program", 271, AreaReadBackDiffersMessage(3), "area 3 (main program)"},
+        {"check-code block", 160, kMsgBlockReadBackDiffers, "check-code block"},
+        {"descriptor block", 128, kMsgBlockReadBackDiffers, "program descriptor block"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -79,7 +79,7 @@ TEST_F(VerifiedUpdate, AReaderThatPausesFailsOnlyACorruptDevice)
 
     const CliRun corrupt = Update(true, host + "devices=2;corrupt=1@519");
     EXPECT_EQ(corrupt.exitCode, 4);
-    EXPECT_THAT(corrupt.err, HasSubstr(AreaWriteFailedMessage(2)));
+    EXPECT_THAT(corrupt.err, HasSubstr(AreaReadBackDiffersMessage(2)));
     EXPECT_THAT(Log(), HasSubstr("ERROR: read-back of area 2 (voice) on device 1 (sim-1): differs at page 519, byte 128\n"));
 }
 

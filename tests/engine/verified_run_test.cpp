@@ -126,7 +126,7 @@ TEST(VerifiedRun, AReadBackThatFailsEndsWithTheMessageOfItsAreaOrBlock)
         {"descriptor read cut off", "stall=0@804", kMsgDescriptorWriteFailed,
          "ERROR: read-back of program descriptor block on device 0 (sim-0): answered 64 of 256 bytes, then nothing "
          "from page 128, byte 64 on within 5000 ms\n"},
-        {"second device differs", "devices=2;corrupt=1@257", AreaWriteFailedMessage(3),
+        {"second device differs", "devices=2;corrupt=1@257", AreaReadBackDiffersMessage(3),
          "ERROR: read-back of area 3 (main program) on device 1 (sim-1): differs at page 257, byte 128\n"},
     };
     for (const Case& c : cases) {
