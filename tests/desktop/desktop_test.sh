@@ -95,6 +95,16 @@ wait_exit() {
     wait "$1" || code=$?
 }
 
+# press_exit_until_gone WINDOW: Exit is enabled once the worker is done:
+# presses it until the progress page goes.
+press_exit_until_gone() {
+    for _ in $(seq 60); do
+        press "$1" alt+e
+        sleep 0.5
+        visible "$1" || break
+    done
+}
+
 # --- a) a package to open, as the desktop entry opens a file --------------------
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/kt7-updater.desktop)
 [ "$exec_line" = "kt7-updater %f" ] || fail "the desktop entry runs '$exec_line'"
@@ -175,12 +185,7 @@ shot d1-read-back-failed "$box"
 press "$box" Return
 wait_gone "$box" || fail "d: OK did not close the message"
 progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "d: no progress page"
-# Exit is enabled once the worker is done: press it until the page goes.
-for _ in $(seq 60); do
-    press "$progress" alt+e
-    sleep 0.5
-    visible "$progress" || break
-done
+press_exit_until_gone "$progress"
 wait_exit $app
 [ "$code" -eq 4 ] || fail "d: exit code $code, expected 4"
 echo "d) --verify: the corrupt page was found, exit code 4"
@@ -194,11 +199,7 @@ app=$!
 welcome=$(wait_window "$PAGE") || fail "e: no welcome page"
 past_warning e "$welcome"
 progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "e: no progress page"
-for _ in $(seq 60); do
-    press "$progress" alt+e
-    sleep 0.5
-    visible "$progress" || break
-done
+press_exit_until_gone "$progress"
 wait_exit $app
 [ "$code" -eq 74 ] || fail "e: exit code $code, expected 74"
 echo "e) the trace not saved: exit code 74"
@@ -216,11 +217,7 @@ shot f1-thrown "$box"
 press "$box" Return
 wait_gone "$box" || fail "f: OK did not close the message"
 progress=$(wait_window "$PAGE" "$welcome" "$warning") || fail "f: no progress page"
-for _ in $(seq 60); do
-    press "$progress" alt+e
-    sleep 0.5
-    visible "$progress" || break
-done
+press_exit_until_gone "$progress"
 wait_exit $app
 [ "$code" -eq 4 ] || fail "f: exit code $code, expected 4"
 echo "f) thrown in the worker: its message, exit code 4"
