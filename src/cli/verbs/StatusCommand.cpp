@@ -12,9 +12,9 @@
 int RunStatusCommand(const CliOptions& options, RunContext& context, const PackagePlaces& places,
                      const std::string& lockPath)
 {
-    BenchOptions only;
-    only.expectedSha256 = options.expectedSha256;
-    BenchRun bench(BenchKind::Status, context, places, lockPath, only);
+    BenchOptions reading;
+    reading.expectedSha256 = options.expectedSha256;
+    BenchRun bench(BenchKind::Status, context, places, lockPath, reading);
     const BenchStart start = bench.Start();
     if (start.kind == BenchStart::Kind::Locked) {
         context.prompter.ShowMessage(start.message);
