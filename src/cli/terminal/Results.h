@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/verbs/DeviceRun.h"
+#include "wizard/DeviceRun.h"
 #include "engine/DeviceResult.h"
 
 // "<location>  [serial S  ]release XXXX  <result>", and what went wrong.

@@ -1,10 +1,10 @@
-#include "cli/verbs/ParallelWorker.h"
+#include "wizard/BenchWorker.h"
 
-#include "cli/verbs/UpdatedDevices.h"
 #include "platform/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
 #include "wizard/UpdateWizard.h"
+#include "wizard/AttachedDevices.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ std::string FileNameOf(const std::string& path)
     return PathToUtf8(PathFromUtf8(path).filename());
 }
 
-// The wizard's sequence for one device, seeing only that device; the run
-// holds the lock for all of them. An attempt that ends before its run is
+// The wizard's sequence for one device, seeing only that device; the bench
+// run holds the lock for all of them. An attempt that ends before its run is
 // ended by the wizard itself (this face cannot stay), so that its log and
 // record say how.
 UpdateOutcome UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
@@ -106,7 +106,7 @@ bool WaitUntilThere(const WorkerSetup& setup, const std::string& location)
     DeviceSelectionBackend view(setup.context.hid, {location});
     Clock& clock = setup.context.clock;
     for (uint32_t waited = 0;; waited += kLookForDeviceEveryMs) {
-        if (!UpdatedDevices(view).empty())
+        if (!ListAttachedDevices(view).empty())
             return true;
         if (waited >= kRetryWaitMs || setup.options.stopping())
             return false;
@@ -147,7 +147,6 @@ std::vector<DeviceRun> RunWorker(const WorkerSetup& setup, int index, const Devi
         }
         runs.push_back(RunAttempt(setup, index, first, next));
     }
-    if (options.bell)
-        options.bell->Ring(runs.back().outcome != UpdateOutcome::Success);
+    options.deviceDone(runs.back().outcome == UpdateOutcome::Success);
     return runs;
 }

@@ -1,9 +1,9 @@
-#include "cli/verbs/UpdatedDevices.h"
+#include "wizard/AttachedDevices.h"
 
 #include "hid/DeviceIdentity.h"
 #include "hid/HidIO.h"
 
-std::vector<HidDeviceInfo> UpdatedDevices(HidBackend& backend)
+std::vector<HidDeviceInfo> ListAttachedDevices(HidBackend& backend)
 {
     return CHidIO::ListDevices(backend, kDeviceVendorId, kDeviceProductId);
 }

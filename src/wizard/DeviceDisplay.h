@@ -20,3 +20,13 @@ public:
     virtual void PrintLine(const std::string& text) = 0;
     virtual void Finish() = 0;
 };
+
+// A watch's display: its devices come and go while it runs. The model
+// declares both; the faces draw them.
+class WatchDeviceDisplay : public DeviceDisplay {
+public:
+    // A device's update starts; returns its number (its row).
+    virtual int Started(const std::string& location) = 0;
+    // Its update is over, `result` the text its line of results gives.
+    virtual void Ended(int device, bool succeeded, const std::string& result) = 0;
+};
