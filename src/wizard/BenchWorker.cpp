@@ -3,6 +3,7 @@
 #include "platform/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
+#include "wizard/AttachedDevices.h"
 #include "wizard/UpdateWizard.h"
 #include "wizard/AttachedDevices.h"
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "engine/ProgressPage.h"
+#include "wizard/ProgressView.h"
 
 class DeviceDisplay {
 public:
     virtual ~DeviceDisplay() = default;
 
-    // A report of one device's run, as the engine gave it.
+    // A report of one device's run, as the model gave it.
     virtual void OnProgress(int device, const ProgressEvent& event) = 0;
     // A message box of one device.
     virtual void PrintMessage(int device, const std::string& text) = 0;

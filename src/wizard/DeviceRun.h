@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DeviceResult.h"
+#include "wizard/DeviceResult.h"
 #include "engine/UpdateOutcome.h"
 #include "platform/HidBackend.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "wizard/DeviceResult.h"
 #include "wizard/DeviceRun.h"
-#include "engine/DeviceResult.h"
 
 // "<location>  [serial S  ]release XXXX  <result>", and what went wrong.
 std::string DeviceResultLine(const DeviceResult& result);
