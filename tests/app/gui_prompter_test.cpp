@@ -50,8 +50,10 @@ TEST(GuiPrompter, PageWarningCarriesThePageCaptionAndIcon)
             box->button(QMessageBox::Ok)->click();
         }
     });
-    ShowPageMessage(prompter, nullptr, "升级过程中请勿移动电子狗或USB连接线！", PageCaption(), QMessageBox::Warning);
-    EXPECT_EQ(title, PageCaption());
+    WizardTestBed bed;
+    ShowPageMessage(prompter, nullptr, "升级过程中请勿移动电子狗或USB连接线！", PageCaption(bed.setup),
+                    QMessageBox::Warning);
+    EXPECT_EQ(title, PageCaption(bed.setup));
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 

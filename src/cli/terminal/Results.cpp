@@ -8,6 +8,7 @@
 #include "texts/DisplayWidth.h"
 #include "texts/FittedTable.h"
 #include "texts/UserTexts.h"
+#include "wizard/ExitCodes.h"
 
 std::string DeviceResultLine(const DeviceResult& result)
 {
