@@ -113,7 +113,7 @@ void CProgressDialog::OnProgress(const ProgressEvent& event)
 void CProgressDialog::ShowMessage(const std::string& text)
 {
     // Shown on the page's thread, centred over the page, while the worker waits.
-    ShowPageMessage(m_setup.context.prompter, nullptr, text, ProgramCaption(), QMessageBox::NoIcon);
+    ShowPageMessage(m_setup.context.prompter, nullptr, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
 }
 
 bool CProgressDialog::event(QEvent* event)

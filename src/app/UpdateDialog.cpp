@@ -101,7 +101,7 @@ bool CUpdateDialog::OnInitDialog()
 
 void CUpdateDialog::ShowMessage(const std::string& text)
 {
-    ShowPageMessage(m_setup.context.prompter, this, text, ProgramCaption(), QMessageBox::NoIcon);
+    ShowPageMessage(m_setup.context.prompter, this, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
 }
 
 void CUpdateDialog::ShowPackage(const WelcomeState& state)

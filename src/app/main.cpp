@@ -63,7 +63,7 @@ int main(int argc, char** argv)
     SteadyClock clock;
     const SystemFacts facts = ReadSystemFacts(MakeHidapiBackend);
     Startup start(facts, WizardLogChoice(*arguments, facts, stderr), clock);
-    GuiPrompter prompter;
+    GuiPrompter prompter(start.ProgramName());
     if (!start.Devices()) {
         std::fprintf(stderr, "kt7-updater: %s\n", start.Refusal().c_str());
         prompter.ShowMessage(start.Refusal());

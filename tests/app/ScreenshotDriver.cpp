@@ -202,7 +202,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", start.Refusal().c_str());
         return 2;
     }
-    GuiPrompter prompter;
+    GuiPrompter prompter(start.ProgramName());
     NoSystemHold hold;
     RunContext context = start.Context(prompter, hold);
     WizardSetup setup = start.WizardSetupFor(context, {});
