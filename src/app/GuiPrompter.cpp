@@ -4,7 +4,6 @@
 #include <QThread>
 
 #include "app/DialogFont.h"
-#include "platform/ProgramDirectory.h"
 
 namespace {
 
@@ -18,14 +17,14 @@ void ShowOnThisThread(QWidget* owner, const QString& text, const QString& captio
 
 } // namespace
 
-QString ProgramCaption()
+QString ProgramCaption(const WizardSetup& setup)
 {
-    return QString::fromStdString(GetProgramName());
+    return QString::fromStdString(setup.context.programName);
 }
 
 void GuiPrompter::ShowMessage(const std::string& text)
 {
-    Show(nullptr, text, ProgramCaption(), QMessageBox::NoIcon);
+    Show(nullptr, text, QString::fromStdString(m_programName), QMessageBox::NoIcon);
 }
 
 void GuiPrompter::Show(QWidget* owner, const std::string& text, const QString& caption, QMessageBox::Icon icon)

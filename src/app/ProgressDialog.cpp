@@ -31,7 +31,7 @@ private:
 CProgressDialog::CProgressDialog(UpdateWizard& wizard, const WizardSetup& setup, QWidget* parent)
     : QDialog(parent), m_wizard(wizard), m_setup(setup)
 {
-    const DialogUnits units = SetUpWizardFrame(*this);
+    const DialogUnits units = SetUpWizardFrame(*this, m_setup);
 
     AddBanner(*this, units);
     AddRule(*this, units, 0, 174, 229);
@@ -62,7 +62,7 @@ CProgressDialog::~CProgressDialog()
 int CProgressDialog::RunModal(const std::string& text, bool warningIcon)
 {
     CenterOnScreen(*this);
-    ShowPageMessage(m_setup.context.prompter, this, text, PageCaption(),
+    ShowPageMessage(m_setup.context.prompter, this, text, PageCaption(m_setup),
                     warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon);
     m_progress->setRange(0, 100);
     m_watchTimerId = startTimer(m_setup.watchPeriodMs);
@@ -113,7 +113,7 @@ void CProgressDialog::OnProgress(const ProgressEvent& event)
 void CProgressDialog::ShowMessage(const std::string& text)
 {
     // Shown on the page's thread, centred over the page, while the worker waits.
-    ShowPageMessage(m_setup.context.prompter, nullptr, text, ProgramCaption(), QMessageBox::NoIcon);
+    ShowPageMessage(m_setup.context.prompter, nullptr, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
 }
 
 bool CProgressDialog::event(QEvent* event)

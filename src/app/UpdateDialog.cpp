@@ -41,7 +41,7 @@ QString ElidedPathText(const QLabel& label, const QString& path)
 CUpdateDialog::CUpdateDialog(UpdateWizard& wizard, const WizardSetup& setup, QWidget* parent)
     : QDialog(parent), m_wizard(wizard), m_setup(setup)
 {
-    const DialogUnits units = SetUpWizardFrame(*this);
+    const DialogUnits units = SetUpWizardFrame(*this, m_setup);
 
     // Created in tab order: Next first, so that it has the focus.
     m_btnNext = new QPushButton(QString::fromUtf8(kNextButton), this);
@@ -101,7 +101,7 @@ bool CUpdateDialog::OnInitDialog()
 
 void CUpdateDialog::ShowMessage(const std::string& text)
 {
-    ShowPageMessage(m_setup.context.prompter, this, text, ProgramCaption(), QMessageBox::NoIcon);
+    ShowPageMessage(m_setup.context.prompter, this, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
 }
 
 void CUpdateDialog::ShowPackage(const WelcomeState& state)

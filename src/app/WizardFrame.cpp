@@ -7,8 +7,6 @@
 #include <QScreen>
 
 #include "app/DialogFont.h"
-#include "backends/BackendSelection.h"
-#include "texts/UserTexts.h"
 
 namespace {
 
@@ -17,13 +15,9 @@ constexpr int kBannerY = 7;
 
 } // namespace
 
-QString PageCaption()
+QString PageCaption(const WizardSetup& setup)
 {
-    QString caption = QString::fromUtf8(kPageCaption);
-    // Simulated devices must never pass for a real update.
-    if (SimulatedDevicesInUse())
-        caption += QString::fromUtf8(kSimulatedCaptionSuffix);
-    return caption;
+    return QString::fromStdString(setup.caption);
 }
 
 void CenterOnScreen(QWidget& page)
@@ -35,10 +29,10 @@ void CenterOnScreen(QWidget& page)
     page.move(area.center() - QPoint(page.width() / 2, page.height() / 2));
 }
 
-DialogUnits SetUpWizardFrame(QDialog& page)
+DialogUnits SetUpWizardFrame(QDialog& page, const WizardSetup& setup)
 {
     page.setFont(DialogFont());
-    page.setWindowTitle(PageCaption());
+    page.setWindowTitle(PageCaption(setup));
     // Caption with system menu and close box, no minimise or maximise box.
     page.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                         Qt::WindowCloseButtonHint);

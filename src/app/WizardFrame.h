@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "app/DialogUnits.h"
+#include "wizard/WizardSetup.h"
 
 class QDialog;
 class QFrame;
@@ -14,11 +15,12 @@ class QWidget;
 inline constexpr int kPageWidthUnits = 230;
 inline constexpr int kPageHeightUnits = 211;
 
-// The caption of both pages, also the title of the progress page's warning.
-QString PageCaption();
+// The caption of both pages, also the title of the progress page's warning:
+// the setup's, which says when the devices are simulated.
+QString PageCaption(const WizardSetup& setup);
 
 // Sets caption, font, decorations and fixed size; returns the page's units.
-DialogUnits SetUpWizardFrame(QDialog& page);
+DialogUnits SetUpWizardFrame(QDialog& page, const WizardSetup& setup);
 
 // The banner picture at its real size, top left at (12, 7) units.
 QLabel* AddBanner(QDialog& page, const DialogUnits& units);

@@ -6,52 +6,24 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/DialogFont.h"
 #include "app/GuiPrompter.h"
 #include "app/VornelApp.h"
-#include "backends/BackendSelection.h"
-#include "wizard/WizardArguments.h"
-#include "wizard/WizardSetup.h"
-#include "engine/UpdateOutcome.h"
+#include "backends/HidapiBackend.h"
 #include "platform/Clock.h"
 #include "platform/InterruptGuard.h"
-#include "platform/LogFile.h"
-#include "platform/ProgramDirectory.h"
-#include "platform/RunContext.h"
-#include "platform/Environment.h"
 #include "platform/SystemHold.h"
-#include "platform/SystemPath.h"
-#include "platform/WallTime.h"
-#include "records/RecordsPath.h"
+#include "wizard/ExitCodes.h"
+#include "wizard/Startup.h"
+#include "wizard/WizardArguments.h"
 
 namespace {
-
-bool IsVerboseOption(QStringView arg)
-{
-    return arg == QLatin1String("-v") || arg == QLatin1String("--verbose");
-}
-
-// -v, --verbose or KT7_VERBOSE=1: diagnostics on standard error as well as in the log.
-bool WantsVerbose(int argc, char** argv)
-{
-    const char* variable = std::getenv("KT7_VERBOSE");
-    if (variable && std::string_view(variable) == "1")
-        return true;
-    for (int i = 1; i < argc; ++i) {
-        if (IsVerboseOption(QString::fromLocal8Bit(argv[i])))
-            return true;
-    }
-    return false;
-}
 
 // The arguments left after Qt took its own, as the shared parser reads them;
 // nullopt on anything else, after saying what is wrong.
@@ -76,11 +48,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::string noError;
             std::fputs(ParseWizardArguments({"--help"}, &noError)->helpText.c_str(), stdout);
-            return 0;
+            return kExitSuccess;
         }
     }
     IgnoreBrokenPipe();
-    LogFileDiagnostics log(DefaultLogPath(), WantsVerbose(argc, argv) ? stderr : nullptr);
 
     QApplication application(argc, argv);
     const std::optional<WizardArguments> arguments = TakeArguments(QApplication::arguments());
@@ -89,33 +60,23 @@ int main(int argc, char** argv)
     QApplication::setFont(DialogFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kt7/icon.png")));
 
-    GuiPrompter prompter;
     SteadyClock clock;
-    std::string error;
-    std::unique_ptr<HidBackend> backend = CreateHidBackend(clock, log, &error);
-    if (!backend) {
-        std::fprintf(stderr, "kt7-updater: %s\n", error.c_str());
-        prompter.ShowMessage(error);
+    const SystemFacts facts = ReadSystemFacts(MakeHidapiBackend);
+    Startup start(facts, WizardLogChoice(*arguments, facts, stderr), clock);
+    GuiPrompter prompter(start.ProgramName());
+    if (!start.Devices()) {
+        std::fprintf(stderr, "kt7-updater: %s\n", start.Refusal().c_str());
+        prompter.ShowMessage(start.Refusal());
         return kExitUsage;
     }
     // Taken by the wizard while the devices are written.
     const std::unique_ptr<SystemHold> hold = MakeSystemHold();
-    RunContext context{*backend, clock, prompter, log, *hold};
-    std::error_code noFolder;
-    WizardSetup setup{context,
-                      {arguments->packageChoice, GetProgramDirectory(),
-                       PathToUtf8(std::filesystem::current_path(noFolder))},
-                      arguments->verify,
-                      UpdateLockPath()};
-    // Installed by the package into the system's program folder, where no
-    // package lies: a missing one is asked for without a message first.
-    setup.installed = setup.places.programDirectory.rfind("/usr/", 0) == 0;
-    // A record of every device's update, kept beside the log.
-    setup.records = {DefaultRecordsPath(EnvironmentVariable), StationName(), 1};
+    RunContext context = start.Context(prompter, *hold);
+    const WizardSetup setup = start.WizardSetupFor(context, *arguments);
     CVornelApp app(setup);
-    int exitCode = app.InitInstance();
-    const bool finished = FinishHidBackend(*backend, &error);
-    if (!finished)
+    std::string error;
+    const int exitCode = start.Finish(app.InitInstance(), &error);
+    if (!error.empty())
         std::fprintf(stderr, "kt7-updater: %s\n", error.c_str());
-    return ExitCodeAfterFinish(exitCode, finished);
+    return exitCode;
 }

@@ -131,3 +131,8 @@ std::unique_ptr<HidDeviceHandle> HidapiBackend::Open(const std::string& path)
     }
     return nullptr;
 }
+
+std::unique_ptr<HidBackend> MakeHidapiBackend(DiagnosticsSink& log)
+{
+    return std::make_unique<HidapiBackend>(log);
+}

@@ -30,3 +30,6 @@ private:
     std::mutex m_mutex;
     std::set<std::string> m_deniedPaths;
 };
+
+// The real devices, for the start-up's facts (ReadSystemFacts).
+std::unique_ptr<HidBackend> MakeHidapiBackend(DiagnosticsSink& log);

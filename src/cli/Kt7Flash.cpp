@@ -1,13 +1,12 @@
 #include "cli/Kt7Flash.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "backends/BackendSelection.h"
+#include "backends/HidapiBackend.h"
 #include "cli/options/Options.h"
 #include "cli/json/JsonPage.h"
 #include "cli/json/UpdateJson.h"
@@ -16,13 +15,13 @@
 #include "package/Package.h"
 #include "package/PackageSearch.h"
 #include "platform/DeviceSelection.h"
-#include "platform/LogFile.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/RunContext.h"
 #include "platform/SystemHold.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
+#include "wizard/ExitCodes.h"
 #include "wizard/PackageFileName.h"
+#include "wizard/Startup.h"
 
 namespace {
 
@@ -40,15 +39,6 @@ bool ChosenDevicesAttached(const CliOptions& options, HidBackend& devices)
     return false;
 }
 
-// Where the package is looked for: the file or folder named, else the
-// program's folder and then the current one.
-PackagePlaces PlacesOf(const CliOptions& options)
-{
-    std::error_code error;
-    return {options.file.value_or(options.dir.value_or("")), GetProgramDirectory(),
-            PathToUtf8(std::filesystem::current_path(error))};
-}
-
 // The folder the packages are looked for in (a named file's own folder).
 std::string PackageFolder(const PackagePlaces& places)
 {
@@ -56,13 +46,13 @@ std::string PackageFolder(const PackagePlaces& places)
     return PathToUtf8(PathFromUtf8(generic.path).parent_path());
 }
 
-int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces& places)
+int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces& places, const std::string& lockPath)
 {
     // A HID layer that did not start sees no device: that is not the plug's
     // fault, and no verb can do its work.
     if (const std::string failure = context.hid.StartFailure(); !failure.empty()) {
         context.prompter.ShowMessage(HidServiceFailedText(failure));
-        return ExitCodeOf(UpdateOutcome::NoHidService);
+        return kExitNoHidService;
     }
     if (options.verb == "list")
         return RunListCommand(options, context);
@@ -70,19 +60,18 @@ int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces&
         return RunInfoCommand(options, context, places);
     // A watch waits for its devices: none need be there yet.
     if (options.watch)
-        return RunWatchUpdateCommand(options, context, places, UpdateLockPath());
+        return RunWatchUpdateCommand(options, context, places, lockPath);
     if (!ChosenDevicesAttached(options, context.hid)) {
         if (options.json && options.verb == "update")
             for (const HidDeviceInfo& device : ListAttachedDevices(context.hid))
-                WriteResult(device, PackageFileNameFor(device.releaseNumber), ExitCodeOf(UpdateOutcome::NoDevice), {},
-                            {});
-        return ExitCodeOf(UpdateOutcome::NoDevice);
+                WriteResult(device, PackageFileNameFor(device.releaseNumber), kExitNoDevice, {}, {});
+        return kExitNoDevice;
     }
     if (options.verb == "status")
-        return RunStatusCommand(options, context, places, UpdateLockPath());
+        return RunStatusCommand(options, context, places, lockPath);
     if (options.parallel)
-        return RunParallelUpdateCommand(options, context, places, UpdateLockPath());
-    return ExitCodeOf(RunUpdateCommand(options, context, places, UpdateLockPath()));
+        return RunParallelUpdateCommand(options, context, places, lockPath);
+    return ExitCodeOf(RunUpdateCommand(options, context, places, lockPath));
 }
 
 } // namespace
@@ -106,20 +95,19 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     // Only an update starts a log of its own: list and info add to the log of
     // the last update, which stays where the user was told to look.
     const bool update = options->verb == "update";
-    LogFileDiagnostics log(DefaultLogPath(), options->verbose ? stderr : nullptr,
-                           update ? LogStart::NewRun : LogStart::Append);
-    std::unique_ptr<HidBackend> backend = CreateHidBackend(clock, log, &error);
-    if (!backend) {
-        std::fprintf(stderr, "kt7-flash: %s\n", error.c_str());
+    const SystemFacts facts = ReadSystemFacts(MakeHidapiBackend);
+    Startup start(facts, {options->verbose, stderr, update ? LogStart::NewRun : LogStart::Append}, clock);
+    if (!start.Devices()) {
+        std::fprintf(stderr, "kt7-flash: %s\n", start.Refusal().c_str());
         return kExitUsage;
     }
-    if (SimulatedDevicesInUse())
+    if (start.Simulated())
         std::fprintf(stderr, "%s\n", kFlashSimulatedNotice);
     // With --device, every operation of the run sees the chosen devices only.
     std::optional<DeviceSelectionBackend> selection;
     if (!options->devices.empty())
-        selection.emplace(*backend, options->devices);
-    HidBackend& devices = selection ? static_cast<HidBackend&>(*selection) : *backend;
+        selection.emplace(*start.Devices(), options->devices);
+    HidBackend& devices = selection ? static_cast<HidBackend&>(*selection) : *start.Devices();
     // An update's message boxes become lines of their own.
     const bool jsonLines = options->json && update;
     ConsolePrompter consolePrompter;
@@ -127,21 +115,20 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     Prompter& prompter = jsonLines ? static_cast<Prompter&>(jsonPrompter) : consolePrompter;
     // An update's device phases hold sleep and shutdown off (every worker of --parallel its own).
     const std::unique_ptr<SystemHold> hold = MakeSystemHold();
-    RunContext context{devices, clock, prompter, log, *hold};
-    const PackagePlaces places = PlacesOf(*options);
+    RunContext context{devices, clock, prompter, start.Log(), *hold, start.ProgramName()};
+    const PackagePlaces places = start.Places(options->file.value_or(options->dir.value_or("")));
     if (jsonLines)
         WriteRunStart(options->parallel, PackageFolder(places), ListAttachedDevices(devices));
 
-    int exitCode = RunVerb(*options, context, places);
-    const bool finished = FinishHidBackend(*backend, &error);
-    if (!finished)
-        std::fprintf(stderr, "kt7-flash: %s\n", error.c_str());
-    exitCode = ExitCodeAfterFinish(exitCode, finished);
+    std::string unsaved;
+    const int exitCode = start.Finish(RunVerb(*options, context, places, start.LockPath()), &unsaved);
+    if (!unsaved.empty())
+        std::fprintf(stderr, "kt7-flash: %s\n", unsaved.c_str());
     if (jsonLines)
         WriteRunEnd(exitCode);
     // Pointing at a log that says nothing more than the message would waste
     // the user's time.
-    if (exitCode != kExitSuccess && log.HoldsErrors())
-        std::fprintf(stderr, "%s%s\n", kSeeLogText, log.Path().c_str());
+    if (exitCode != kExitSuccess && start.Log().HoldsErrors())
+        std::fprintf(stderr, "%s%s\n", kSeeLogText, start.Log().Path().c_str());
     return exitCode;
 }

@@ -23,9 +23,14 @@ std::string CurrentTimeStamp()
 
 } // namespace
 
+std::string DefaultLogPath(const EnvironmentLookup& environment)
+{
+    return StateFilePath(environment, "kt7-updater.log");
+}
+
 std::string DefaultLogPath()
 {
-    return StateFilePath(EnvironmentVariable, "kt7-updater.log");
+    return DefaultLogPath(EnvironmentVariable);
 }
 
 void RotateLogFiles(const std::string& path, int keep)

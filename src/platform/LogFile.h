@@ -10,11 +10,14 @@
 #include <string_view>
 
 #include "platform/Diagnostics.h"
+#include "platform/StateFolder.h"
 
 inline constexpr int kKeptLogFiles = 5;  // this run's log and four before it
 
-// kt7-updater.log in the user's state folder (see StateFilePath); empty when
-// there is none.
+// kt7-updater.log in the user's state folder (see StateFilePath), as
+// `environment` places it; empty when there is none.
+std::string DefaultLogPath(const EnvironmentLookup& environment);
+// The same for this process's environment.
 std::string DefaultLogPath();
 
 // Shifts path -> path.1 -> ... -> path.<keep-1>, dropping the oldest.

@@ -6,25 +6,22 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
-#include "backends/BackendSelection.h"
-#include "platform/Environment.h"
-#include "platform/LogFile.h"
-#include "platform/ProgramDirectory.h"
+#include "backends/HidapiBackend.h"
 #include "platform/Prompter.h"
 #include "platform/RunContext.h"
 #include "platform/SystemHold.h"
-#include "platform/SystemPath.h"
-#include "platform/WallTime.h"
 #include "platform/WideText.h"
-#include "records/RecordsPath.h"
 #include "texts/UserTexts.h"
 #include "win/WizardDriver.h"
-#include "wizard/WizardArguments.h"
+#include "wizard/ExitCodes.h"
+#include "wizard/Startup.h"
 #include "wizard/UpdateWizard.h"
+#include "wizard/WizardArguments.h"
 
 namespace {
 
@@ -39,9 +36,8 @@ std::string DownloadsFolder()
 }
 
 // The program's own name without ".exe": the caption of its message boxes.
-std::string BoxCaption()
+std::string BoxCaption(std::string name)
 {
-    std::string name = GetProgramName();
     if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
         name.resize(name.size() - 4);
     return name;
@@ -50,28 +46,25 @@ std::string BoxCaption()
 // The wizard's arguments; -v is taken and ignored (a Windows program has no
 // standard error to echo to).
 struct Arguments {
-    bool verify = false;
-    std::string packageChoice;
+    WizardArguments taken;
     std::string unexpected;  // what the program does not take
 };
 
 Arguments ReadArguments(const std::vector<std::string>& arguments)
 {
     Arguments read;
-    std::string error;
-    if (const std::optional<WizardArguments> taken = ParseWizardArguments(arguments, &error)) {
-        read.verify = taken->verify;
-        read.packageChoice = taken->packageChoice;
-    } else {
-        read.unexpected = error;
-    }
+    if (std::optional<WizardArguments> taken = ParseWizardArguments(arguments, &read.unexpected))
+        read.taken = *taken;
     return read;
 }
 
 // The device phase as the progress page shows it.
 class SinkView final : public DevicePhaseView {
 public:
-    SinkView(DevicePhaseSink& sink, DiagnosticsSink& log) : m_sink(sink), m_log(log) {}
+    SinkView(DevicePhaseSink& sink, DiagnosticsSink& log, std::string boxCaption)
+        : m_sink(sink), m_log(log), m_boxCaption(std::move(boxCaption))
+    {
+    }
     void OnProgress(const ProgressEvent& event) override
     {
         switch (event.change) {
@@ -91,55 +84,47 @@ public:
     void ShowMessage(const std::string& text) override
     {
         DiagPrintf(m_log, "Shown: %s\n", text.c_str());
-        m_sink.ShowMessage({text, BoxCaption(), false});
+        m_sink.ShowMessage({text, m_boxCaption, false});
     }
 
 private:
     DevicePhaseSink& m_sink;
     DiagnosticsSink& m_log;
+    const std::string m_boxCaption;
 };
 
 class ModelDriver final : public WizardDriver {
 public:
     explicit ModelDriver(const std::vector<std::string>& arguments)
-        : m_arguments(ReadArguments(arguments)), m_log(DefaultLogPath(), nullptr)
+        : m_arguments(ReadArguments(arguments)),
+          m_facts(ReadSystemFacts(MakeHidapiBackend)),
+          m_start(m_facts, WizardLogChoice(m_arguments.taken, m_facts, nullptr), m_clock),
+          m_boxCaption(BoxCaption(m_start.ProgramName()))
     {
-        m_backend = CreateHidBackend(m_clock, m_log, &m_backendError);
-        if (!m_backend)
+        if (!m_start.Devices())
             return;
-        m_context.emplace(RunContext{*m_backend, m_clock, m_prompter, m_log, *m_hold});
-        std::error_code noFolder;
-        m_setup.emplace(WizardSetup{*m_context,
-                                    {m_arguments.packageChoice, GetProgramDirectory(),
-                                     PathToUtf8(std::filesystem::current_path(noFolder))},
-                                    m_arguments.verify,
-                                    UpdateLockPath()});
-        m_setup->records = {DefaultRecordsPath(EnvironmentVariable), StationName(), 1};
+        m_context.emplace(m_start.Context(m_prompter, *m_hold));
+        m_setup.emplace(m_start.WizardSetupFor(*m_context, m_arguments.taken));
         m_wizard = std::make_unique<UpdateWizard>(*m_setup);
     }
 
     int FinishDevices(int runExitCode) override
     {
-        if (!m_backend)
-            return runExitCode;
         std::string error;
-        const bool finished = FinishHidBackend(*m_backend, &error);
-        if (!finished)
-            DiagPrintf(m_log, "ERROR: %s\n", error.c_str());
-        return ExitCodeAfterFinish(runExitCode, finished);
+        const int exitCode = m_start.Finish(runExitCode, &error);
+        if (!error.empty())
+            DiagPrintf(m_start.Log(), "ERROR: %s\n", error.c_str());
+        return exitCode;
     }
 
-    std::string Caption() override
-    {
-        return SimulatedDevicesInUse() ? std::string(kPageCaption) + kSimulatedCaptionSuffix : kPageCaption;
-    }
+    std::string Caption() override { return m_start.Caption(); }
 
     WizardStep Start() override
     {
         if (!m_arguments.unexpected.empty())
             return Ending(kExitUsage, {Box("kt7-updater: " + m_arguments.unexpected)});
-        if (!m_backend)
-            return Ending(kExitUsage, {Box(m_backendError)});
+        if (!m_start.Devices())
+            return Ending(kExitUsage, {Box(m_start.Refusal())});
         const WelcomeState state = m_wizard->Start();
         std::vector<WizardMessage> messages;
         if (!state.note.empty())
@@ -149,13 +134,13 @@ public:
             return Welcome(state, std::move(messages));
         case WelcomeState::Kind::Damaged:
             messages.push_back(Box(state.message));
-            return Ending(ExitCodeOf(UpdateOutcome::PackageLoadFailed), std::move(messages));
+            return Ending(kExitPackageLoadFailed, std::move(messages));
         case WelcomeState::Kind::NoPackage:
             if (state.messageFirst)
                 messages.push_back(Box(state.message));
             return AskForPackage(std::move(messages));
         }
-        return Ending(1, std::move(messages));
+        return Ending(kExitPackageLoadFailed, std::move(messages));
     }
 
     WizardStep ChooseFile(const std::string& path) override
@@ -173,8 +158,7 @@ public:
     WizardStep Cancel() override
     {
         // The file dialog given up before any package was shown: nothing to update.
-        return Ending(m_shown ? ExitCodeOf(UpdateOutcome::Cancelled) : ExitCodeOf(UpdateOutcome::PackageLoadFailed),
-                      {});
+        return Ending(m_shown ? kExitSuccess : kExitPackageLoadFailed, {});
     }
 
     WizardStep Next() override
@@ -191,24 +175,24 @@ public:
 
     void RunDevicePhase(DevicePhaseSink& sink) override
     {
-        SinkView view(sink, m_log);
+        SinkView view(sink, m_start.Log(), m_boxCaption);
         m_wizard->RunDevicePhase(view);
     }
 
     WizardEnd End() override
     {
         const EndState& end = m_wizard->End();
-        DiagPrintf(m_log, "Shown at the end: %s (exit code %d)\n", end.statusText.c_str(), end.exitCode);
+        DiagPrintf(m_start.Log(), "Shown at the end: %s (exit code %d)\n", end.statusText.c_str(), end.exitCode);
         if (!end.recordsWarning.empty())
-            DiagPrintf(m_log, "Shown at the end: %s\n", end.recordsWarning.c_str());
+            DiagPrintf(m_start.Log(), "Shown at the end: %s\n", end.recordsWarning.c_str());
         return {end.statusText, end.recordsWarning, end.logPointer, end.exitCode};
     }
 
 private:
     WizardMessage Box(const std::string& text)
     {
-        DiagPrintf(m_log, "Shown: %s\n", text.c_str());
-        return {text, BoxCaption(), false};
+        DiagPrintf(m_start.Log(), "Shown: %s\n", text.c_str());
+        return {text, m_boxCaption, false};
     }
 
     WizardStep Welcome(const WelcomeState& state, std::vector<WizardMessage> messages)
@@ -240,12 +224,12 @@ private:
     }
 
     const Arguments m_arguments;
-    LogFileDiagnostics m_log;
     SteadyClock m_clock;
+    const SystemFacts m_facts;
+    Startup m_start;
+    const std::string m_boxCaption;
     // Messages reach the user through the dialogs' steps, never from deeper down.
     ConsolePrompter m_prompter;
-    std::string m_backendError;
-    std::unique_ptr<HidBackend> m_backend;
     // Taken by the wizard on the progress page's worker, the thread that writes.
     const std::unique_ptr<SystemHold> m_hold = MakeSystemHold();
     std::optional<RunContext> m_context;

@@ -74,7 +74,7 @@ private:
     std::atomic<int> m_nPos{0};
     std::atomic<int> m_bDone{0};
     bool m_finished = false;  // the page has seen m_bDone
-    int m_exitCode = kNoWindowExitCode;
+    int m_exitCode = kExitNoWindow;
     std::thread m_worker;
 };
 
@@ -227,6 +227,6 @@ int RunProgressDialog(HINSTANCE instance, WizardDriver& driver, const WizardStep
     ProgressWindow window(driver, step, placedAt, shutdownBlock);
     if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_PROGRESS), nullptr, ProgressWindow::Procedure,
                         reinterpret_cast<LPARAM>(&window)) <= 0)
-        return kNoWindowExitCode;
+        return kExitNoWindow;
     return window.ExitCode();
 }

@@ -127,7 +127,7 @@ WizardStep RunWelcomeDialog(HINSTANCE instance, WizardDriver& driver, const Wiza
     if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_WELCOME), nullptr, WelcomeWindow::Procedure,
                         reinterpret_cast<LPARAM>(&window)) <= 0) {
         WizardStep failed;
-        failed.exitCode = kNoWindowExitCode;
+        failed.exitCode = kExitNoWindow;
         return failed;
     }
     *placedAt = window.PlacedAt();

@@ -8,9 +8,7 @@
 
 #include "win/ShutdownBlock.h"
 #include "win/WizardDriver.h"
-
-// The exit code when a page's window cannot be made at all.
-inline constexpr int kNoWindowExitCode = 70;
+#include "wizard/ExitCodes.h"
 
 // Runs the wizard; returns the program's exit code. `shutdownBlock` names
 // the progress page's reason on the shutdown screen while it writes.

@@ -6,6 +6,7 @@
 #include "hid/HidIO.h"
 #include "hid/ReleaseProbe.h"
 #include "wizard/PackageFileName.h"
+#include "wizard/ExitCodes.h"
 
 std::vector<HidDeviceInfo> ListAttachedDevices(HidBackend& backend)
 {

@@ -15,6 +15,7 @@
 #include "wizard/AttachedDevices.h"
 #include "wizard/WatchPlan.h"
 #include "wizard/Workers.h"
+#include "wizard/ExitCodes.h"
 
 namespace {
 

@@ -64,7 +64,8 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
     run.attempt = attempt;
     DeviceSelectionBackend view(setup.context.hid, {run.device.location});
     DevicePage page(setup.display, index);
-    RunContext context{view, setup.context.clock, page, setup.context.diagnostics, setup.context.hold};
+    RunContext context{view, setup.context.clock, page, setup.context.diagnostics, setup.context.hold,
+                       setup.context.programName};
     const WorkerOptions& options = setup.options;
     WizardSetup wizardSetup{context, setup.places, options.verify, ""};
     wizardSetup.canStay = false;

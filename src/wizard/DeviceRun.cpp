@@ -1,6 +1,7 @@
 #include "wizard/DeviceRun.h"
 
 #include "texts/UserTexts.h"
+#include "wizard/ExitCodes.h"
 
 std::vector<UpdateOutcome> OutcomesOf(const std::vector<DeviceRun>& attempts)
 {

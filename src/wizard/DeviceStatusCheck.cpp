@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/HeldPackageRead.h"
-#include "engine/UpdateOutcome.h"
+#include "wizard/ExitCodes.h"
 #include "hid/DeviceKind.h"
 #include "hid/DeviceSet.h"
 #include "hid/ReleaseProbe.h"

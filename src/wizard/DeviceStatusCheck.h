@@ -14,10 +14,6 @@
 #include "platform/HidBackend.h"
 #include "platform/RunContext.h"
 
-// status: every device read, one at least holding another package, none, or
-// its package's control blocks without all of its areas.
-inline constexpr int kExitNotThePackage = 6;
-
 struct DeviceStatus {
     enum class Kind {
         Read,              // `reading` says what it holds

@@ -11,6 +11,7 @@
 #include "package/PackageChecks.h"
 #include "package/PackageSummary.h"
 #include "platform/SystemPath.h"
+#include "wizard/ExitCodes.h"
 
 namespace {
 

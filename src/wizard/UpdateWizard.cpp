@@ -11,7 +11,6 @@
 #include "package/ExpectedPackage.h"
 #include "package/PackageShelf.h"
 #include "package/PackageSummary.h"
-#include "platform/ProgramDirectory.h"
 #include "platform/SystemPath.h"
 #include "platform/WallTime.h"
 #include "records/RecordAppend.h"
@@ -242,7 +241,7 @@ NextAnswer UpdateWizard::StepNext()
     m_devices.SelectCommandSet(kind->deviceSpecific);
     m_runDevices = attached;
     m_devices.RememberDevices();
-    LogRunStart(context.diagnostics, GetProgramName(), *m_load.package, attached, m_setup.firstDeviceNumber,
+    LogRunStart(context.diagnostics, context.programName, *m_load.package, attached, m_setup.firstDeviceNumber,
                 m_setup.verify);
     // The run takes the package: it is released when the run ends.
     m_job.emplace(m_devices, std::move(m_load.package));

@@ -8,6 +8,7 @@
 
 #include "package/PackageSearch.h"
 #include "platform/RunContext.h"
+#include "texts/UserTexts.h"
 
 class PackageShelf;
 
@@ -47,4 +48,6 @@ struct WizardSetup {
     // The packages' SHA-256s the user expects (lowercase hex): a package with
     // another is refused as it is loaded. Empty: any package.
     std::vector<std::string> expectedSha256 = {};
+    // The pages' caption, which says when the devices are simulated.
+    std::string caption = kPageCaption;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "wizard/DeviceResult.h"
-#include "engine/UpdateOutcome.h"
+#include "wizard/ExitCodes.h"
 
 // The welcome page after the start or a file chosen or dropped.
 struct WelcomeState {

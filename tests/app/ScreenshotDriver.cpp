@@ -29,11 +29,13 @@
 #include "app/ProgressDialog.h"
 #include "app/UpdateDialog.h"
 #include "app/VornelApp.h"
-#include "backends/BackendSelection.h"
+#include "backends/HidapiBackend.h"
 #include "texts/UserTexts.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
 #include "platform/RunContext.h"
+#include "platform/SystemHold.h"
+#include "wizard/Startup.h"
 
 namespace {
 
@@ -194,17 +196,19 @@ int main(int argc, char** argv)
     QApplication::setFont(DialogFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kt7/icon.png")));
     SteadyClock clock;
-    NullDiagnostics log;
-    std::string error;
-    std::unique_ptr<HidBackend> backend = CreateHidBackend(clock, log, &error);
-    if (!backend) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    const SystemFacts facts = ReadSystemFacts(MakeHidapiBackend);
+    Startup start(facts, {}, clock);
+    if (!start.Devices()) {
+        std::fprintf(stderr, "%s\n", start.Refusal().c_str());
         return 2;
     }
-    GuiPrompter prompter;
+    GuiPrompter prompter(start.ProgramName());
     NoSystemHold hold;
-    RunContext context{*backend, clock, prompter, log, hold};
-    const WizardSetup setup{context, {"", argv[1], ""}, false, "", kWatchPeriodMs};
+    RunContext context = start.Context(prompter, hold);
+    WizardSetup setup = start.WizardSetupFor(context, {});
+    // Nothing to find but in the Downloads folder, and no record of a demonstration.
+    setup.places = {"", argv[1], ""};
+    setup.records = {};
 
     Driver driver(QString::fromLocal8Bit(argv[2]));
     CVornelApp app(setup);

@@ -10,13 +10,12 @@
 #include "WizardTestBed.h"
 #include "app/GuiPrompter.h"
 #include "app/WizardFrame.h"
-#include "platform/ProgramDirectory.h"
 
 namespace {
 
 TEST(GuiPrompter, WorkerMessageIsShownOnTheGuiThreadAndTheWorkerWaitsForOk)
 {
-    GuiPrompter prompter;
+    GuiPrompter prompter("kt7-updater");
     std::atomic<bool> returned{false};
     std::thread worker([&] {
         prompter.ShowMessage("无法打开USB设备！");
@@ -28,7 +27,7 @@ TEST(GuiPrompter, WorkerMessageIsShownOnTheGuiThreadAndTheWorkerWaitsForOk)
     WhenModal<QMessageBox>([&](QMessageBox& box) {
         shown = true;
         EXPECT_EQ(box.text(), QString::fromUtf8("无法打开USB设备！"));
-        EXPECT_EQ(box.windowTitle(), QString::fromStdString(GetProgramName()));
+        EXPECT_EQ(box.windowTitle(), QStringLiteral("kt7-updater"));
         EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
         EXPECT_FALSE(returned.load()) << "the worker went on before the box was closed";
         box.button(QMessageBox::Ok)->click();
@@ -40,7 +39,7 @@ TEST(GuiPrompter, WorkerMessageIsShownOnTheGuiThreadAndTheWorkerWaitsForOk)
 
 TEST(GuiPrompter, PageWarningCarriesThePageCaptionAndIcon)
 {
-    GuiPrompter prompter;
+    GuiPrompter prompter("kt7-updater");
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, TestScope(), [&] {
@@ -50,8 +49,10 @@ TEST(GuiPrompter, PageWarningCarriesThePageCaptionAndIcon)
             box->button(QMessageBox::Ok)->click();
         }
     });
-    ShowPageMessage(prompter, nullptr, "升级过程中请勿移动电子狗或USB连接线！", PageCaption(), QMessageBox::Warning);
-    EXPECT_EQ(title, PageCaption());
+    WizardTestBed bed;
+    ShowPageMessage(prompter, nullptr, "升级过程中请勿移动电子狗或USB连接线！", PageCaption(bed.setup),
+                    QMessageBox::Warning);
+    EXPECT_EQ(title, PageCaption(bed.setup));
     EXPECT_EQ(icon, QMessageBox::Warning);
 }
 

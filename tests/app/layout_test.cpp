@@ -7,13 +7,10 @@
 
 #include "WizardTestBed.h"
 
-#include <cstdlib>
-
 #include "app/DialogFont.h"
 #include "app/DialogUnits.h"
 #include "app/UpdateDialog.h"
 #include "app/WizardFrame.h"
-#include "backends/BackendSelection.h"
 
 namespace {
 
@@ -59,7 +56,7 @@ TEST(WizardFrame, PageKeepsTheTemplateProportionsAndShowsTheBannerAtRealSize)
     const DialogUnits units(page.font());
     EXPECT_EQ(page.size(), QSize(units.X(kPageWidthUnits), units.Y(kPageHeightUnits)));
     EXPECT_EQ(page.NextButton()->geometry(), units.Rect(110, 190, 50, 14));
-    EXPECT_EQ(page.windowTitle(), PageCaption());
+    EXPECT_EQ(page.windowTitle(), PageCaption(bed.setup));
 
     bool bannerFound = false;
     for (QLabel* label : page.findChildren<QLabel*>()) {
@@ -73,18 +70,18 @@ TEST(WizardFrame, PageKeepsTheTemplateProportionsAndShowsTheBannerAtRealSize)
     EXPECT_TRUE(bannerFound) << "the banner resource is missing";
 }
 
-TEST(WizardFrame, CaptionSaysWhenTheDevicesAreSimulated)
+// The start-up decides the caption (simulated devices say so); both pages
+// show the one their setup carries.
+TEST(WizardFrame, PagesShowTheSetupsCaption)
 {
     const QString real = QString::fromUtf8("预警仪升级工具（适用KT7.0方案）");
-    ASSERT_EQ(std::getenv(kSimulateVariable), nullptr);
     WizardTestBed bed;
     UpdateWizard wizard(bed.setup);
     EXPECT_EQ(CUpdateDialog(wizard, bed.setup).windowTitle(), real);
 
-    setenv(kSimulateVariable, "devices=1", 1);
-    const QString simulated = CUpdateDialog(wizard, bed.setup).windowTitle();
-    unsetenv(kSimulateVariable);
-    EXPECT_EQ(simulated, real + QString::fromUtf8(" [模拟设备]"));
+    bed.setup.caption += " [模拟设备]";
+    EXPECT_EQ(CUpdateDialog(wizard, bed.setup).windowTitle(), real + QString::fromUtf8(" [模拟设备]"));
+    EXPECT_EQ(CProgressDialog(wizard, bed.setup).windowTitle(), real + QString::fromUtf8(" [模拟设备]"));
 }
 
 } // namespace

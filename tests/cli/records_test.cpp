@@ -172,7 +172,7 @@ TEST_F(Records, WhatTheRecordsVerbRefuses)
     };
     const Case cases[] = {
         {"a date it cannot read", {"records", "--since", "yesterday"}, 64, "--since takes today or a date"},
-        {"a folder as the records file", {"records", "--records", "/"}, 74, "cannot read /"},
+        {"a folder as the records file", {"records", "--records", "/"}, 66, "cannot read /"},
         {"--csv with update", {"update", "--csv"}, 64, "--csv goes with records"},
         {"--retry without --parallel", {"update", "--retry", "1"}, 64, "--retry goes with update --parallel"},
         {"too many retries", {"update", "--parallel", "--retry", "10"}, 64, "--retry takes a count from 0 to 9"},

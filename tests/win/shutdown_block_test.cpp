@@ -80,7 +80,7 @@ TEST(ProgressPage, NamesItsReasonOnTheShutdownScreenWhileWriting)
         WizardStep step;
         step.page = WizardPage::Progress;
         const int exitCode = RunProgressDialog(GetModuleHandleW(nullptr), driver, step, std::nullopt, block);
-        if (exitCode == kNoWindowExitCode)
+        if (exitCode == kExitNoWindow)
             GTEST_SKIP() << "no window can be made here";
         EXPECT_EQ(exitCode, 0);
         ASSERT_EQ(block.reasons.size(), 1u);

@@ -20,6 +20,7 @@
 #include "texts/UserTexts.h"
 #include "wizard/BenchRun.h"
 #include "wizard/BenchWorker.h"
+#include "wizard/ExitCodes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/UpdateOutcome.h"
+#include "wizard/ExitCodes.h"
 
 struct CliOptions {
     std::string verb;                 // list, info, update, status, records
@@ -33,12 +33,6 @@ struct CliOptions {
 // The most --retry takes: a device that fails this often needs a look, not
 // another try.
 inline constexpr int kMaxRetries = 9;
-
-// Exit codes, as --help (kFlashHelpFooter) documents them; the update's come from its outcome.
-inline constexpr int kExitSuccess = ExitCodeOf(UpdateOutcome::Success);
-inline constexpr int kExitPackageLoadFailed = ExitCodeOf(UpdateOutcome::PackageLoadFailed);
-// records: the records file is there but cannot be read (EX_IOERR).
-inline constexpr int kExitRecordsUnreadable = 74;
 
 // Parses argv; on a usage error returns nullopt and sets `error`, one line
 // that ends pointing at --help.

@@ -8,6 +8,7 @@
 #include "texts/FittedTable.h"
 #include "texts/UserTexts.h"
 #include "wizard/AttachedDevices.h"
+#include "wizard/ExitCodes.h"
 
 std::string DeviceResultLine(const DeviceResult& result)
 {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/UpdateOutcome.h"
+#include "wizard/ExitCodes.h"
 
 namespace {
 
