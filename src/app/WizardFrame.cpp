@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/DialogFont.h"
+#include "app/GuiPrompter.h"
 #include "backends/BackendSelection.h"
 #include "texts/UserTexts.h"
 
@@ -24,6 +25,13 @@ QString PageCaption()
     if (SimulatedDevicesInUse())
         caption += QString::fromUtf8(kSimulatedCaptionSuffix);
     return caption;
+}
+
+void ShowStepMessage(Prompter& prompter, QWidget* owner, const StepMessage& message)
+{
+    ShowPageMessage(prompter, owner, message.text,
+                    message.caption == StepMessage::Caption::Pages ? PageCaption() : ProgramCaption(),
+                    message.warning ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
 void CenterOnScreen(QWidget& page)

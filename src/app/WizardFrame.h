@@ -5,6 +5,9 @@
 #include <QString>
 
 #include "app/DialogUnits.h"
+#include "wizard/WizardSteps.h"
+
+class Prompter;
 
 class QDialog;
 class QFrame;
@@ -16,6 +19,10 @@ inline constexpr int kPageHeightUnits = 211;
 
 // The caption of both pages, also the title of the progress page's warning.
 QString PageCaption();
+
+// Shows a message box of a step, owned by `owner` (on the GUI thread), with
+// its caption and icon, through `prompter`.
+void ShowStepMessage(Prompter& prompter, QWidget* owner, const StepMessage& message);
 
 // Sets caption, font, decorations and fixed size; returns the page's units.
 DialogUnits SetUpWizardFrame(QDialog& page);

@@ -1,10 +1,9 @@
 // The driver of kt7-updater.exe: the update wizard's model, over hidapi's
 // Windows backend or simulated devices (KT7_SIMULATE). It turns the model's
-// states into the steps the dialogs draw; it decides nothing itself.
+// steps to the dialogs as they are; it decides nothing itself.
 //   kt7-updater.exe [-v] [--verify] [FILE|FOLDER]
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <filesystem>
 #include <memory>
@@ -25,18 +24,9 @@
 #include "win/WizardDriver.h"
 #include "wizard/WizardArguments.h"
 #include "wizard/UpdateWizard.h"
+#include "wizard/WizardSteps.h"
 
 namespace {
-
-std::string DownloadsFolder()
-{
-    PWSTR path = nullptr;
-    std::string folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)))
-        folder = WideToUtf8(path);
-    CoTaskMemFree(path);
-    return folder;
-}
 
 // The program's own name without ".exe": the caption of its message boxes.
 std::string BoxCaption()
@@ -91,7 +81,7 @@ public:
     void ShowMessage(const std::string& text) override
     {
         DiagPrintf(m_log, "Shown: %s\n", text.c_str());
-        m_sink.ShowMessage({text, BoxCaption(), false});
+        m_sink.ShowMessage({text});
     }
 
 private:
@@ -116,6 +106,7 @@ public:
                                     UpdateLockPath()});
         m_setup->records = {DefaultRecordsPath(EnvironmentVariable), StationName(), 1};
         m_wizard = std::make_unique<UpdateWizard>(*m_setup);
+        m_steps = std::make_unique<WizardSteps>(*m_wizard);
     }
 
     int FinishDevices(int runExitCode) override
@@ -134,108 +125,49 @@ public:
         return SimulatedDevicesInUse() ? std::string(kPageCaption) + kSimulatedCaptionSuffix : kPageCaption;
     }
 
+    std::string CaptionOf(StepMessage::Caption caption) override
+    {
+        return caption == StepMessage::Caption::Pages ? Caption() : BoxCaption();
+    }
+
     WizardStep Start() override
     {
         if (!m_arguments.unexpected.empty())
-            return Ending(kExitUsage, {Box("kt7-updater: " + m_arguments.unexpected)});
+            return Logged(Refused("kt7-updater: " + m_arguments.unexpected));
         if (!m_backend)
-            return Ending(kExitUsage, {Box(m_backendError)});
-        const WelcomeState state = m_wizard->Start();
-        std::vector<WizardMessage> messages;
-        if (!state.note.empty())
-            messages.push_back(Box(state.note));
-        switch (state.kind) {
-        case WelcomeState::Kind::Loaded:
-            return Welcome(state, std::move(messages));
-        case WelcomeState::Kind::Damaged:
-            messages.push_back(Box(state.message));
-            return Ending(ExitCodeOf(UpdateOutcome::PackageLoadFailed), std::move(messages));
-        case WelcomeState::Kind::NoPackage:
-            if (state.messageFirst)
-                messages.push_back(Box(state.message));
-            return AskForPackage(std::move(messages));
-        }
-        return Ending(1, std::move(messages));
+            return Logged(Refused(m_backendError));
+        return Logged(m_steps->Start());
     }
 
-    WizardStep ChooseFile(const std::string& path) override
-    {
-        const WelcomeState state = m_wizard->ChooseFile(path);
-        if (state.kind == WelcomeState::Kind::Loaded)
-            return Welcome(state, {});
-        // A file that does not load leaves the package in use as it was; with
-        // none yet, the user is asked again.
-        if (m_shown)
-            return Welcome(m_wizard->Welcome(), {Box(state.message)});
-        return AskForPackage({Box(state.message)});
-    }
+    WizardStep ChooseFile(const std::string& path) override { return Logged(m_steps->ChooseFile(path)); }
+    WizardStep Cancel() override { return Logged(m_steps->Cancel()); }
+    WizardStep Next() override { return Logged(m_steps->Next()); }
 
-    WizardStep Cancel() override
-    {
-        // The file dialog given up before any package was shown: nothing to update.
-        return Ending(m_shown ? ExitCodeOf(UpdateOutcome::Cancelled) : ExitCodeOf(UpdateOutcome::PackageLoadFailed),
-                      {});
-    }
-
-    WizardStep Next() override
-    {
-        const NextAnswer answer = m_wizard->Next();
-        if (answer.kind == NextAnswer::Kind::GoOn) {
-            WizardStep progress;
-            progress.page = WizardPage::Progress;
-            progress.messages.push_back({answer.message, Caption(), answer.warningIcon});
-            return progress;
-        }
-        return Welcome(answer.welcomeChanged ? answer.welcome : m_wizard->Welcome(), {Box(answer.message)});
-    }
-
-    void RunDevicePhase(DevicePhaseSink& sink) override
+    WizardStep RunDevicePhase(DevicePhaseSink& sink) override
     {
         SinkView view(sink, m_log);
-        m_wizard->RunDevicePhase(view);
-    }
-
-    WizardEnd End() override
-    {
-        const EndState& end = m_wizard->End();
-        DiagPrintf(m_log, "Shown at the end: %s (exit code %d)\n", end.statusText.c_str(), end.exitCode);
-        if (!end.recordsWarning.empty())
-            DiagPrintf(m_log, "Shown at the end: %s\n", end.recordsWarning.c_str());
-        return {end.statusText, end.recordsWarning, end.logPointer, end.exitCode};
+        WizardStep end = m_steps->RunDevicePhase(view);
+        DiagPrintf(m_log, "Shown at the end: %s (exit code %d)\n", end.end.statusText.c_str(), end.end.exitCode);
+        if (!end.end.recordsWarning.empty())
+            DiagPrintf(m_log, "Shown at the end: %s\n", end.end.recordsWarning.c_str());
+        return end;
     }
 
 private:
-    WizardMessage Box(const std::string& text)
+    // The boxes a step shows, in the log as they are shown.
+    WizardStep Logged(WizardStep step)
     {
-        DiagPrintf(m_log, "Shown: %s\n", text.c_str());
-        return {text, BoxCaption(), false};
-    }
-
-    WizardStep Welcome(const WelcomeState& state, std::vector<WizardMessage> messages)
-    {
-        m_shown = true;
-        WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::Welcome;
-        step.summary = SummaryBoxText(state.summary, state.path, state.sha256);
+        for (const StepMessage& message : step.messages)
+            DiagPrintf(m_log, "Shown: %s\n", message.text.c_str());
         return step;
     }
 
-    WizardStep AskForPackage(std::vector<WizardMessage> messages)
+    // The program cannot start: its arguments, or the devices' backend.
+    static WizardStep Refused(const std::string& why)
     {
         WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::FileDialog;
-        step.fileQuestion = {kFileDialogTitle, kFileDialogFilter, "KT7_Down*.dat", DownloadsFolder()};
-        return step;
-    }
-
-    static WizardStep Ending(int exitCode, std::vector<WizardMessage> messages)
-    {
-        WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::End;
-        step.exitCode = exitCode;
+        step.messages.push_back({why});
+        step.end.exitCode = kExitUsage;
         return step;
     }
 
@@ -251,21 +183,10 @@ private:
     std::optional<RunContext> m_context;
     std::optional<WizardSetup> m_setup;
     std::unique_ptr<UpdateWizard> m_wizard;
-    bool m_shown = false;
+    std::unique_ptr<WizardSteps> m_steps;
 };
 
 } // namespace
-
-std::string SummaryBoxText(const std::string& summary, const std::string& path, const std::string& sha256)
-{
-    std::string text = summary;
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    text += kPackagePathPrefix + path;
-    if (!sha256.empty())
-        text += "\n" + FingerprintWhole(sha256);
-    return text;
-}
 
 std::unique_ptr<WizardDriver> CreateWizardDriver(const std::vector<std::string>& arguments)
 {
