@@ -27,9 +27,9 @@ namespace {
 
 class NullPage final : public ProgressPage {
 public:
-    void OnProgress(const ProgressEvent& event) override
+    void OnProgress(const ProgressReport& event) override
     {
-        if (event.change == ProgressEvent::Change::Status)
+        if (event.change == ProgressReport::Change::Status)
             lastStatus = event.statusText;
     }
     void ShowMessage(const std::string& text, const DeviceFailure*) override { messages.push_back(text); }

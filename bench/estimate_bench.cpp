@@ -36,9 +36,9 @@ struct Sample {
 class SamplingPage final : public ProgressPage {
 public:
     SamplingPage(VirtualClock& clock, const ProgressState& progress) : m_clock(clock), m_progress(progress) {}
-    void OnProgress(const ProgressEvent& event) override
+    void OnProgress(const ProgressReport& event) override
     {
-        if (event.change == ProgressEvent::Change::Status)
+        if (event.change == ProgressReport::Change::Status)
             samples.push_back({m_clock.NowMs(), event.percent, event.remainMs, m_progress.m_nRemainMs});
     }
     void ShowMessage(const std::string&, const DeviceFailure*) override { failed = true; }

@@ -28,7 +28,7 @@ namespace {
 
 class NullPage final : public ProgressPage {
 public:
-    void OnProgress(const ProgressEvent&) override {}
+    void OnProgress(const ProgressReport&) override {}
     void ShowMessage(const std::string&, const DeviceFailure*) override {}
 };
 

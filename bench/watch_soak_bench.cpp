@@ -34,6 +34,7 @@
 
 #include "cli/options/Options.h"
 #include "cli/verbs/Commands.h"
+#include "package/PackageSearch.h"
 #include "package/PackageWriter.h"
 #include "platform/Clock.h"
 #include "device/FlashGeometry.h"

@@ -60,10 +60,10 @@ class QuietPage final : public ProgressPage {
 public:
     explicit QuietPage(Prompter& prompter) : m_prompter(prompter) {}
     void ShowMessage(const std::string& text, const DeviceFailure*) override { m_prompter.ShowMessage(text); }
-    void OnProgress(const ProgressEvent& event) override
+    void OnProgress(const ProgressReport& event) override
     {
         FUZZ_CHECK(event.percent >= 0 && event.percent <= 100, "the progress bar left 0..100");
-        if (event.change == ProgressEvent::Change::Status)
+        if (event.change == ProgressReport::Change::Status)
             status = event.statusText;
     }
     std::string status;

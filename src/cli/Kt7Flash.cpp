@@ -12,7 +12,7 @@
 #include "cli/json/JsonPage.h"
 #include "cli/json/UpdateJson.h"
 #include "cli/verbs/Commands.h"
-#include "cli/verbs/UpdatedDevices.h"
+#include "wizard/AttachedDevices.h"
 #include "package/Package.h"
 #include "package/PackageSearch.h"
 #include "platform/DeviceSelection.h"
@@ -29,7 +29,7 @@ namespace {
 // Every location named with --device has a device, or the run touches none.
 bool ChosenDevicesAttached(const CliOptions& options, HidBackend& devices)
 {
-    const std::vector<std::string> missing = MissingLocations(UpdatedDevices(devices), options.devices);
+    const std::vector<std::string> missing = MissingLocations(ListAttachedDevices(devices), options.devices);
     if (missing.empty())
         return true;
     std::string names;
@@ -73,7 +73,7 @@ int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces&
         return RunWatchUpdateCommand(options, context, places, UpdateLockPath());
     if (!ChosenDevicesAttached(options, context.hid)) {
         if (options.json && options.verb == "update")
-            for (const HidDeviceInfo& device : UpdatedDevices(context.hid))
+            for (const HidDeviceInfo& device : ListAttachedDevices(context.hid))
                 WriteResult(device, PackageFileNameFor(device.releaseNumber), ExitCodeOf(UpdateOutcome::NoDevice), {},
                             {});
         return ExitCodeOf(UpdateOutcome::NoDevice);
@@ -130,7 +130,7 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     RunContext context{devices, clock, prompter, log, *hold};
     const PackagePlaces places = PlacesOf(*options);
     if (jsonLines)
-        WriteRunStart(options->parallel, PackageFolder(places), UpdatedDevices(devices));
+        WriteRunStart(options->parallel, PackageFolder(places), ListAttachedDevices(devices));
 
     int exitCode = RunVerb(*options, context, places);
     const bool finished = FinishHidBackend(*backend, &error);

@@ -1,8 +1,9 @@
 #pragma once
 // What the update engine sees of the progress page: one report per change
 // of the run's step, area line, status line or percent, each carrying all
-// of them as they are then, and the run's message boxes. The Qt page, the
-// Windows page, the terminal, the JSON writer and the tests implement it.
+// of them as they are then, and the run's message boxes. The model passes
+// them on to the faces as its own view of the device phase; the engine's
+// tests record them.
 
 #include <cstdint>
 #include <string>
@@ -10,7 +11,7 @@
 #include "engine/UpdatePhase.h"
 #include "hid/DeviceFailure.h"
 
-struct ProgressEvent {
+struct ProgressReport {
     enum class Change { Phase, Area, Status, Percent };
     Change change = Change::Percent;
     UpdatePhase phase = UpdatePhase::BootloaderCheck;
@@ -27,7 +28,7 @@ public:
     // A change of the run's progress. An Area or Status change is in place
     // on the page when the call returns; a Percent change never blocks (the
     // page may show the latest percent when it gets round to it).
-    virtual void OnProgress(const ProgressEvent& event) = 0;
+    virtual void OnProgress(const ProgressReport& event) = 0;
     // A message box of the run (UTF-8), shown at once; returns when it has
     // been acknowledged. `failure`, when known, says where the failure it
     // reports happened.

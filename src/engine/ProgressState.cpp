@@ -7,9 +7,9 @@
 
 namespace {
 
-ProgressEvent Snapshot(const ProgressState& progress, ProgressEvent::Change change, uint32_t remainMs)
+ProgressReport Snapshot(const ProgressState& progress, ProgressReport::Change change, uint32_t remainMs)
 {
-    ProgressEvent event;
+    ProgressReport event;
     event.change = change;
     event.phase = progress.m_phase;
     event.percent = progress.m_nPos.load();
@@ -42,24 +42,24 @@ uint32_t ShownRemainMs(const ProgressState& progress, uint32_t nowTick)
 void EnterPhase(ProgressState& progress, ProgressPage& page, UpdatePhase phase)
 {
     progress.m_phase = phase;
-    page.OnProgress(Snapshot(progress, ProgressEvent::Change::Phase, progress.m_nRemainMs));
+    page.OnProgress(Snapshot(progress, ProgressReport::Change::Phase, progress.m_nRemainMs));
 }
 
 void SetAreaText(ProgressState& progress, ProgressPage& page, const std::string& text)
 {
     progress.m_areaText = text;
-    page.OnProgress(Snapshot(progress, ProgressEvent::Change::Area, progress.m_nRemainMs));
+    page.OnProgress(Snapshot(progress, ProgressReport::Change::Area, progress.m_nRemainMs));
 }
 
 void SetStatusText(ProgressState& progress, ProgressPage& page, const std::string& text, uint32_t remainMs)
 {
     progress.m_statusText = text;
-    page.OnProgress(Snapshot(progress, ProgressEvent::Change::Status, remainMs));
+    page.OnProgress(Snapshot(progress, ProgressReport::Change::Status, remainMs));
 }
 
 void PostProgressUpdate(ProgressState& progress, ProgressPage& page, uint32_t remainMs)
 {
-    page.OnProgress(Snapshot(progress, ProgressEvent::Change::Percent, remainMs));
+    page.OnProgress(Snapshot(progress, ProgressReport::Change::Percent, remainMs));
 }
 
 void TakePercentStep(ProgressState& progress, ProgressPage& page, uint32_t remainMs)

@@ -36,23 +36,3 @@ void LogRunStart(DiagnosticsSink& log, const std::string& program, const LoadedP
         DiagPrintf(log, "Device %llu: %s\n", static_cast<unsigned long long>(firstNumber + i),
                    DeviceText(devices[i]).c_str());
 }
-
-void LogDeviceResults(DiagnosticsSink& log, const std::vector<DeviceResult>& results)
-{
-    for (const DeviceResult& result : results) {
-        const std::string where = DeviceText(result.device);
-        switch (result.kind) {
-        case DeviceResultKind::Updated:
-            DiagPrintf(log, "Result: %s: updated\n", where.c_str());
-            break;
-        case DeviceResultKind::Failed:
-            DiagPrintf(log, "Result: %s: FAILED: %s%s%s\n", where.c_str(), result.message.c_str(),
-                       result.cause.empty() ? "" : " (", result.cause.empty() ? "" : (result.cause + ")").c_str());
-            break;
-        case DeviceResultKind::Stopped:
-            DiagPrintf(log, "Result: %s: stopped unfinished, because the device at %s failed\n", where.c_str(),
-                       result.cause.c_str());
-            break;
-        }
-    }
-}

@@ -1,13 +1,12 @@
 #pragma once
 // What an update's log says besides the lines of its operations: at the
-// start the program, the package and the devices; at the end one result line
-// per device. So that the log alone answers what was updated, where, with
-// what, and how it went.
+// start the program, the package and the devices (the result line per device
+// at the end is the model's: wizard/DeviceResult). So that the log alone
+// answers what was updated, where, with what, and how it went.
 
 #include <string>
 #include <vector>
 
-#include "engine/DeviceResult.h"
 #include "package/PackageParser.h"
 #include "platform/Diagnostics.h"
 #include "platform/HidBackend.h"
@@ -20,7 +19,3 @@ void LogRunStart(DiagnosticsSink& log, const std::string& program, const LoadedP
 
 // One line for the package in use: path, size, date and the areas' versions.
 void LogPackage(DiagnosticsSink& log, const LoadedPackage& package);
-
-// One line per device: updated, failed with its message and cause, or
-// stopped because another device failed.
-void LogDeviceResults(DiagnosticsSink& log, const std::vector<DeviceResult>& results);

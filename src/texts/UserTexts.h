@@ -294,3 +294,5 @@ std::string BlockProblemText(bool checkCodeBlock, bool erased);
 std::string StatusPackageNotLoadedText(const std::string& packageFile);
 std::string StatusPackageRefusedText(const std::string& packageFile);
 std::string StatusNotReadText(const std::string& cause);
+// status with no device attached.
+inline constexpr char kStatusNoDeviceText[] = "No device attached.";

@@ -6,8 +6,67 @@
 #include "engine/UpdateOutcome.h"
 #include "hid/DeviceKind.h"
 #include "hid/DeviceSet.h"
+#include "hid/ReleaseProbe.h"
 #include "package/ExpectedPackage.h"
 #include "platform/DeviceSelection.h"
+#include "platform/SystemPath.h"
+#include "texts/UserTexts.h"
+
+namespace {
+
+std::string HeldText(const DeviceStatus& status, const std::string& packageFile)
+{
+    const ControlBlockReading& reading = *status.reading;
+    if (HoldsThePackage(status))
+        return StatusThisPackageText(packageFile);
+    if (reading.held == HeldPackage::ThisPackage) {
+        std::vector<std::string> areas;
+        for (int area = 0; area < 3; ++area)
+            if (status.areaEndsAgree && !(*status.areaEndsAgree)[area])
+                areas.push_back(AreaText(area));
+        return StatusPackageInPartText(packageFile, areas);
+    }
+    if (reading.held == HeldPackage::OtherPackage) {
+        std::vector<std::string> differences;
+        for (int area = 0; area < 3; ++area)
+            if (!reading.lengthAgrees[area] || !reading.sumAgrees[area])
+                differences.push_back(AreaDifferenceText(area, !reading.lengthAgrees[area], !reading.sumAgrees[area]));
+        return StatusOtherPackageText(packageFile, differences);
+    }
+    std::vector<std::string> problems;
+    if (reading.checkCode != BlockState::Valid)
+        problems.push_back(BlockProblemText(true, reading.checkCode == BlockState::Erased));
+    if (reading.descriptor != BlockState::Valid)
+        problems.push_back(BlockProblemText(false, reading.descriptor == BlockState::Erased));
+    return StatusNoPackageText(problems);
+}
+
+std::string VerdictText(const DeviceStatus& status)
+{
+    const std::string packageFile = PathToUtf8(PathFromUtf8(status.packagePath).filename());
+    switch (status.kind) {
+    case DeviceStatus::Kind::Read:
+        return HeldText(status, packageFile);
+    case DeviceStatus::Kind::PackageNotLoaded:
+        return StatusPackageNotLoadedText(packageFile);
+    case DeviceStatus::Kind::PackageRefused:
+        return StatusPackageRefusedText(packageFile);
+    case DeviceStatus::Kind::NotRead:
+        return StatusNotReadText(status.message);
+    }
+    return StatusNotReadText(status.message);
+}
+
+} // namespace
+
+std::string StatusLine(const DeviceStatus& status)
+{
+    const HidDeviceInfo& device = status.device;
+    std::string line = device.location + "  release " + ReleaseNumberText(device.releaseNumber);
+    if (!device.serialNumber.empty())
+        line += "  serial " + device.serialNumber;
+    return line + "  " + VerdictText(status);
+}
 
 bool HoldsThePackage(const DeviceStatus& status)
 {

@@ -42,6 +42,11 @@ struct DeviceStatus {
 // Its blocks name the package, and every area begins and ends as the package's.
 bool HoldsThePackage(const DeviceStatus& status);
 
+// Its line of status: "sim-0  release 5512  serial 0001A3  holds
+// KT7_Down.dat", the device as list shows it and what it holds, or why it
+// was not read.
+std::string StatusLine(const DeviceStatus& status);
+
 // Loads (from `packages`, shared by the devices of one kind) the package of
 // `device`'s kind, refuses it unless its SHA-256 is among `expectedSha256`
 // (empty: any), and reads the device's blocks under its own command set,

@@ -4,6 +4,7 @@
 
 #include "hid/DevicePermission.h"
 #include "bootloader/BootloaderRefresh.h"
+#include "engine/ProgressPage.h"
 #include "engine/RunLog.h"
 #include "engine/UpdateRun.h"
 #include "hid/ReleaseProbe.h"
@@ -68,12 +69,12 @@ std::string KindsList(const std::vector<HidDeviceInfo>& devices)
     return list;
 }
 
-// The engine's page: its reports go to the face as they are; its message
-// boxes get the device and the cause as a second line.
+// The engine's page: its reports go to the face as the model's view of them;
+// its message boxes get the device and the cause as a second line.
 class ComposingPage final : public ProgressPage {
 public:
     explicit ComposingPage(DevicePhaseView& view) : m_view(view) {}
-    void OnProgress(const ProgressEvent& event) override { m_view.OnProgress(event); }
+    void OnProgress(const ProgressReport& report) override { m_view.OnProgress(ProgressEventOf(report)); }
     void ShowMessage(const std::string& text, const DeviceFailure* failure) override
     {
         m_view.ShowMessage(UpdateWizard::FailureBoxText(text, failure));

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 
-#include "engine/ProgressPage.h"
 #include "engine/ProgressState.h"
 #include "engine/UpdateJob.h"
 #include "hid/DeviceKind.h"
@@ -19,13 +18,14 @@
 #include "platform/SystemHold.h"
 #include "platform/UpdateLock.h"
 #include "wizard/WizardSetup.h"
+#include "wizard/ProgressView.h"
 #include "wizard/WizardStates.h"
 
 // What a face shows of the device phase.
 class DevicePhaseView {
 public:
     virtual ~DevicePhaseView() = default;
-    // A change of the run's step, lines or percent; as ProgressPage's.
+    // A change of the run's step, lines or percent.
     virtual void OnProgress(const ProgressEvent& event) = 0;
     // A message box (UTF-8); returns when it has been acknowledged.
     virtual void ShowMessage(const std::string& text) = 0;

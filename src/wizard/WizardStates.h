@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/DeviceResult.h"
+#include "wizard/DeviceResult.h"
 #include "engine/UpdateOutcome.h"
 
 // The welcome page after the start or a file chosen or dropped.

@@ -30,8 +30,8 @@ TEST(AreaProgramming, EstimateStartsFromTheLinkAndNeverRisesAtAnErase)
     EXPECT_EQ(status[0], "全国版数据：正在擦除，预估剩余3秒...");
     EXPECT_EQ(status[1], "全国版数据：30%完成，预估剩余2秒...");
     uint32_t last = UINT32_MAX;
-    for (const ProgressEvent& event : harness.page.Events()) {
-        if (event.change != ProgressEvent::Change::Status)
+    for (const ProgressReport& event : harness.page.Events()) {
+        if (event.change != ProgressReport::Change::Status)
             continue;
         EXPECT_LE(event.remainMs, last) << event.statusText;
         last = event.remainMs;

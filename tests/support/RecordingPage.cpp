@@ -1,26 +1,26 @@
 #include "support/RecordingPage.h"
 
-void RecordingPage::OnProgress(const ProgressEvent& event)
+void RecordingPage::OnProgress(const ProgressReport& event)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_events.push_back(event);
     switch (event.change) {
-    case ProgressEvent::Change::Phase:
+    case ProgressReport::Change::Phase:
         m_phases.push_back(event.phase);
         break;
-    case ProgressEvent::Change::Area:
+    case ProgressReport::Change::Area:
         m_areaTexts.push_back(event.areaText);
         break;
-    case ProgressEvent::Change::Status:
+    case ProgressReport::Change::Status:
         m_statusTexts.push_back(event.statusText);
         break;
-    case ProgressEvent::Change::Percent:
+    case ProgressReport::Change::Percent:
         m_percents.push_back(event.percent);
         break;
     }
 }
 
-std::vector<ProgressEvent> RecordingPage::Events() const
+std::vector<ProgressReport> RecordingPage::Events() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_events;

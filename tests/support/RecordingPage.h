@@ -15,13 +15,13 @@ public:
     // among the others.
     explicit RecordingPage(Prompter* prompter = nullptr) : m_prompter(prompter) {}
 
-    void OnProgress(const ProgressEvent& event) override;
+    void OnProgress(const ProgressReport& event) override;
     void ShowMessage(const std::string& text, const DeviceFailure* failure) override;
 
     std::vector<std::string> AreaTexts() const;
     std::vector<std::string> StatusTexts() const;
     std::vector<int> Percents() const;  // the percent of each Percent report
-    std::vector<ProgressEvent> Events() const;
+    std::vector<ProgressReport> Events() const;
     std::string LastStatus() const;
     std::string LastArea() const;
     std::vector<UpdatePhase> Phases() const;
@@ -36,5 +36,5 @@ private:
     std::vector<std::string> m_statusTexts;
     std::vector<int> m_percents;
     std::vector<UpdatePhase> m_phases;
-    std::vector<ProgressEvent> m_events;
+    std::vector<ProgressReport> m_events;
 };

@@ -47,9 +47,9 @@ public:
                 texts.push_back(event.statusText);
         return texts;
     }
-    std::vector<UpdatePhase> Phases() const
+    std::vector<std::string_view> Phases() const
     {
-        std::vector<UpdatePhase> phases;
+        std::vector<std::string_view> phases;
         for (const ProgressEvent& event : events)
             if (event.change == ProgressEvent::Change::Phase)
                 phases.push_back(event.phase);
@@ -315,7 +315,7 @@ struct PhaseCase {
     const char* shows;
     const char* simulate;
     UpdateOutcome outcome;
-    std::vector<UpdatePhase> firstPhases;  // the start of the steps the page is shown
+    std::vector<std::string_view> firstPhases;  // the start of the steps the page is shown
     std::string finalStatus;               // its start
     std::vector<std::string> messages;     // every box but the warning
     std::vector<DeviceResultKind> results;
@@ -325,21 +325,20 @@ struct PhaseCase {
 TEST(WizardDevicePhase, ShowsTheBootLoaderStepThenTheRunAndEndsWithItsOutcome)
 {
     using R = DeviceResultKind;
-    using P = UpdatePhase;
     const PhaseCase cases[] = {
-        {"success", "devices=2", UpdateOutcome::Success, {P::BootloaderCheck, P::Reset}, "升级成功，可以断开连接，耗时",
+        {"success", "devices=2", UpdateOutcome::Success, {"bootloader-check", "reset"}, "升级成功，可以断开连接，耗时",
          {}, {R::Updated, R::Updated}, false},
         {"an old boot loader is rewritten as a step of its own", "version=A107", UpdateOutcome::Success,
-         {P::BootloaderCheck, P::BootloaderRefresh, P::Reset}, "升级成功", {}, {R::Updated}, false},
+         {"bootloader-check", "bootloader-refresh", "reset"}, "升级成功", {}, {R::Updated}, false},
         {"a boot loader that can't be checked stops the run before it begins", "version=Z", UpdateOutcome::Bootloader,
-         {P::BootloaderCheck}, kProgressTitle, {kMsgBootloaderFailed}, {R::Failed}, true},
+         {"bootloader-check"}, kProgressTitle, {kMsgBootloaderFailed}, {R::Failed}, true},
         {"a device gone while written: named in the box, the status and the results", "devices=2;unplug=1@60",
-         UpdateOutcome::UpdateFailed, {P::BootloaderCheck, P::Reset},
+         UpdateOutcome::UpdateFailed, {"bootloader-check", "reset"},
          std::string(kUpdateFailedText) + "（设备 sim-1）",
          {std::string(AreaWriteFailedMessage(2)) + "\n设备 sim-1：" + kCauseDeviceGone}, {R::Stopped, R::Failed},
          true},
         {"a device gone after Next fails the run, not skipped by it", "devices=2;unplug=1@2", UpdateOutcome::Bootloader,
-         {P::BootloaderCheck}, kProgressTitle, {std::string(kMsgBootloaderFailed) + "\n设备 sim-1：" + kCauseDeviceGone},
+         {"bootloader-check"}, kProgressTitle, {std::string(kMsgBootloaderFailed) + "\n设备 sim-1：" + kCauseDeviceGone},
          {R::Stopped, R::Failed}, true},
     };
     for (const PhaseCase& c : cases) {
@@ -359,9 +358,9 @@ TEST(WizardDevicePhase, ShowsTheBootLoaderStepThenTheRunAndEndsWithItsOutcome)
         EXPECT_EQ(end.exitCode, ExitCodeOf(c.outcome));
         EXPECT_EQ(end.statusText.substr(0, c.finalStatus.size()), c.finalStatus);
         EXPECT_EQ(view.Statuses().back(), end.statusText) << "the page shows the end it is told";
-        const std::vector<UpdatePhase> phases = view.Phases();
+        const std::vector<std::string_view> phases = view.Phases();
         ASSERT_GE(phases.size(), c.firstPhases.size());
-        EXPECT_EQ(std::vector<UpdatePhase>(phases.begin(), phases.begin() + c.firstPhases.size()), c.firstPhases);
+        EXPECT_EQ(std::vector<std::string_view>(phases.begin(), phases.begin() + c.firstPhases.size()), c.firstPhases);
         EXPECT_EQ(view.Statuses().front(), kCheckingBootloaderText);
         EXPECT_EQ(view.messages.size(), c.messages.size());
         for (size_t i = 0; i < c.messages.size() && i < view.messages.size(); ++i)

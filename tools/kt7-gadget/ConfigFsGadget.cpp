@@ -57,6 +57,7 @@ bool ConfigFsGadget::Create(uint16_t vendorId, uint16_t productId, uint16_t rele
               MakeDirectory(m_root + "/strings/0x409", error) &&
               WriteAttribute(m_root + "/strings/0x409/manufacturer", "kt7", error) &&
               WriteAttribute(m_root + "/strings/0x409/product", "kt7 simulated device", error) &&
+              (m_serial.empty() || WriteAttribute(m_root + "/strings/0x409/serialnumber", m_serial, error)) &&
               MakeDirectory(config, error) &&
               MakeDirectory(function, error) &&
               WriteAttribute(function + "/protocol", "0", error) &&

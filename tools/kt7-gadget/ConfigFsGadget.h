@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 inline constexpr size_t kGadgetReportLength = 64;
@@ -20,6 +21,9 @@ public:
     ConfigFsGadget(const ConfigFsGadget&) = delete;
     ConfigFsGadget& operator=(const ConfigFsGadget&) = delete;
 
+    // The serial number string the host reads; none when empty (the default).
+    // Set before Create.
+    void SetSerialNumber(std::string serial) { m_serial = std::move(serial); }
     // Builds the gadget tree; not yet bound.
     bool Create(uint16_t vendorId, uint16_t productId, uint16_t releaseNumber, std::string* error);
     bool Bind(std::string* error);
@@ -34,6 +38,7 @@ private:
 
     std::string m_root;   // <configfs>/usb_gadget/<name>
     std::string m_udc;
+    std::string m_serial;
     bool m_created = false;
     bool m_bound = false;
 };

@@ -6,8 +6,9 @@
 // OPTIONS use the simulator's syntax (';'-separated key=value): devices,
 // release, version, reattach, flash=DIR (images DIR/device<i>.bin, loaded at
 // start when present, saved at exit with DIR/device<i>.status), unplug, stall,
-// noreattach, timing=usb (erase busy time), others (non-matching HID gadgets
-// on the first controllers). trace is not supported here.
+// noreattach, timing=usb (erase busy time), serial (the USB serial number
+// string), others (non-matching HID gadgets on the first controllers). trace
+// is not supported here.
 
 #include <atomic>
 #include <csignal>
@@ -136,6 +137,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < config.devices; ++i) {
         auto gadget = std::make_unique<ConfigFsGadget>(configFs, "kt7-" + std::to_string(i),
                                                        controllers[config.others + i]);
+        gadget->SetSerialNumber(config.SerialOf(i));
         auto device = std::make_unique<GadgetDevice>(i, std::move(gadget), config.ReleaseOf(i), config.versionText,
                                                      FaultsOf(config, i));
         if (!config.flashDir.empty()) {

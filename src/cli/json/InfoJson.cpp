@@ -1,64 +1,51 @@
 #include "cli/json/InfoJson.h"
 
 #include "cli/json/UpdateJson.h"
-#include "package/AreaLayout.h"
-#include "package/PackageSummary.h"
 #include "records/JsonText.h"
 
 namespace {
 
 using nlohmann::ordered_json;
 
-// Sectors and pages only for a package that passed its checks: for any
-// other the header's addresses may lie outside flash altogether.
-ordered_json AreaJson(const char* name, uint32_t address, uint32_t size, uint32_t offset, const AreaLayout& layout,
-                      bool placed)
+ordered_json AreaJson(const PackageAreaInfo& area)
 {
-    const auto placedOrNull = [placed](uint32_t value) { return placed ? ordered_json(value) : ordered_json(nullptr); };
+    const auto placedOrNull = [&area](uint32_t value) {
+        return area.placed ? ordered_json(value) : ordered_json(nullptr);
+    };
     return {
-        {"name", name},
-        {"address", address},
-        {"size", size},
-        {"offset", offset},
-        {"first_sector", placedOrNull(layout.firstSector)},
-        {"sector_count", placedOrNull(layout.sectorCount)},
-        {"first_page", placedOrNull(layout.firstPage)},
-        {"page_count", placedOrNull(layout.pageCount)},
+        {"name", area.name},
+        {"address", area.address},
+        {"size", area.size},
+        {"offset", area.offset},
+        {"first_sector", placedOrNull(area.firstSector)},
+        {"sector_count", placedOrNull(area.sectorCount)},
+        {"first_page", placedOrNull(area.firstPage)},
+        {"page_count", placedOrNull(area.pageCount)},
     };
 }
 
 } // namespace
 
-std::string InfoJson(const std::string& path, const PackageHeader& h, const std::string& checkFailure,
-                     const std::string& sha256, std::optional<bool> expected)
+std::string InfoJson(const PackageInfo& info)
 {
-    const PackageSummaryFields fields = SummaryFieldsOf(h);
-    const PackageLayout layout = LayoutOf(h);
-    const bool placed = checkFailure.empty();
-    // In programming order, as the update writes them.
     ordered_json areas = ordered_json::array();
-    if (layout.map.present)
-        areas.push_back(AreaJson("map", h.mapAddress, h.mapSize, h.mapOffset, layout.map, placed));
-    if (layout.voice.present)
-        areas.push_back(AreaJson("voice", h.voiceAddress, h.voiceSize, h.voiceOffset, layout.voice, placed));
-    if (layout.main.present)
-        areas.push_back(AreaJson("main", h.mainAddress, h.mainSize, h.mainOffset, layout.main, placed));
-
-    const ordered_json info = {
+    for (const PackageAreaInfo& area : info.areas)
+        areas.push_back(AreaJson(area));
+    const ordered_json object = {
         {"schema", kJsonSchemaVersion},
-        {"package", path},
-        {"solution", fields.solution},
-        {"update_time", fields.updateTime},
-        {"software_version", fields.softwareVersion},
-        {"firmware_version", fields.firmwareVersion},
-        {"voice_version", fields.voiceVersion},
-        {"data_version", fields.dataVersion},
+        {"package", info.path},
+        {"solution", info.solution},
+        {"update_time", info.updateTime},
+        {"software_version", info.softwareVersion},
+        {"firmware_version", info.firmwareVersion},
+        {"voice_version", info.voiceVersion},
+        {"data_version", info.dataVersion},
         {"areas", areas},
-        {"check", TextOrNull(checkFailure.empty() ? std::nullopt : std::optional(checkFailure))},
-        {"sha256", sha256},
-        {"sha256_expected", expected ? ordered_json(*expected) : ordered_json(nullptr)},
+        {"check", TextOrNull(info.checkFailure.empty() ? std::nullopt : std::optional(info.checkFailure))},
+        {"sha256", info.sha256},
+        {"sha256_expected", info.expected ? ordered_json(*info.expected) : ordered_json(nullptr)},
     };
-    return JsonText(info);
+    return JsonText(object);
 }
 
 std::string InfoErrorJson(const std::string& path, const std::string& error)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/terminal/DeviceDisplay.h"
+#include "wizard/DeviceDisplay.h"
 
 class JsonDeviceDisplay final : public DeviceDisplay {
 public:

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "cli/json/UpdateJson.h"
-#include "hid/ReleaseProbe.h"
 #include "records/JsonText.h"
+#include "wizard/AttachedDevices.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ nlohmann::ordered_json StatusJson(int index, const DeviceStatus& status)
         {"location", device.location},
         {"path", device.path},
         {"serial", Given(device.serialNumber)},
-        {"release", ReleaseNumberText(device.releaseNumber)},
+        {"release", ViewOf(device).release},
         {"package", status.packagePath},
         {"sha256", Given(status.sha256)},
     };

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "hid/ReleaseProbe.h"
 #include "records/JsonText.h"
+#include "wizard/AttachedDevices.h"
 
 namespace {
 
@@ -33,42 +33,13 @@ ordered_json SerialOrNull(const HidDeviceInfo& device)
 
 } // namespace
 
-const char* PhaseName(UpdatePhase phase)
-{
-    switch (phase) {
-    case UpdatePhase::BootloaderCheck:
-        return "bootloader-check";
-    case UpdatePhase::BootloaderRefresh:
-        return "bootloader-refresh";
-    case UpdatePhase::Reset:
-        return "reset";
-    case UpdatePhase::Waiting:
-        return "waiting";
-    case UpdatePhase::AreaTable:
-        return "area-table";
-    case UpdatePhase::AreaMap:
-        return "area-map";
-    case UpdatePhase::AreaVoice:
-        return "area-voice";
-    case UpdatePhase::AreaMain:
-        return "area-main";
-    case UpdatePhase::CheckCode:
-        return "check-code";
-    case UpdatePhase::Descriptor:
-        return "descriptor";
-    case UpdatePhase::End:
-        return "end";
-    }
-    return "unknown";
-}
-
 void WriteRunStart(bool parallel, const std::string& packageFolder, const std::vector<HidDeviceInfo>& devices)
 {
     ordered_json list = ordered_json::array();
     for (const HidDeviceInfo& device : devices)
         list.push_back({{"location", device.location},
                         {"path", device.path},
-                        {"release", ReleaseNumberText(device.releaseNumber)},
+                        {"release", ViewOf(device).release},
                         {"serial", SerialOrNull(device)}});
     ordered_json line = Line("run-start");
     line["version"] = KT7_VERSION;
@@ -78,11 +49,11 @@ void WriteRunStart(bool parallel, const std::string& packageFolder, const std::v
     Emit(line);
 }
 
-void WritePhase(const JsonDevice& device, UpdatePhase phase)
+void WritePhase(const JsonDevice& device, std::string_view phase)
 {
     ordered_json line = Line("phase");
     line["device"] = TextOrNull(device);
-    line["phase"] = PhaseName(phase);
+    line["phase"] = phase;
     Emit(line);
 }
 
@@ -122,7 +93,7 @@ void WriteResult(const HidDeviceInfo& device, const std::string& package, int ex
     line["device"] = device.location;
     line["serial"] = SerialOrNull(device);
     line["attempt"] = attempt;
-    line["release"] = ReleaseNumberText(device.releaseNumber);
+    line["release"] = ViewOf(device).release;
     line["package"] = package;
     line["exit_code"] = exitCode;
     line["message"] = exitCode == 0 ? "升级成功" : "升级失败";

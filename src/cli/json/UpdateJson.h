@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "engine/DeviceResult.h"
-#include "engine/ProgressPage.h"
-#include "engine/UpdatePhase.h"
 #include "platform/HidBackend.h"
+#include "wizard/DeviceResult.h"
+#include "wizard/ProgressView.h"
 
 // Every line and object of --json carries it; raised when a field changes
 // meaning or goes away, not when one is added.
@@ -21,10 +21,9 @@ inline constexpr int kJsonSchemaVersion = 1;
 // device of the run at once (a sequential run) or about the run itself.
 using JsonDevice = std::optional<std::string>;
 
-const char* PhaseName(UpdatePhase phase);
-
 void WriteRunStart(bool parallel, const std::string& packageFolder, const std::vector<HidDeviceInfo>& devices);
-void WritePhase(const JsonDevice& device, UpdatePhase phase);
+// `phase`: the step's name as the model gives it.
+void WritePhase(const JsonDevice& device, std::string_view phase);
 // A status step: the status line's text with the percent and the estimate.
 void WriteProgress(const JsonDevice& device, int percent, uint32_t remainMs, const std::optional<std::string>& area,
                    const std::string& status);

@@ -1,9 +1,7 @@
 #pragma once
 // Where kt7-flash keeps the records of its device updates, from its options.
 
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "cli/options/Options.h"
 #include "wizard/WizardSetup.h"
@@ -22,21 +20,3 @@ struct CliRecords {
 // The records an update keeps: none with --no-records; the bench named with
 // --station, else the computer's name.
 CliRecords RecordsOf(const CliOptions& options);
-
-// A run says once that a record could not be kept, however many of its
-// devices' records failed: the first caller with a warning gets to say it.
-class RecordsWarningOnce {
-public:
-    // True when `warning` is not empty and none was said before.
-    bool First(const std::string& warning)
-    {
-        if (warning.empty())
-            return false;
-        std::lock_guard lock(m_mutex);
-        return !std::exchange(m_said, true);
-    }
-
-private:
-    std::mutex m_mutex;
-    bool m_said = false;
-};

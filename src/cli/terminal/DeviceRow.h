@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/ProgressPage.h"
+#include "wizard/ProgressView.h"
 
 class DeviceRow {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/terminal/DeviceDisplay.h"
+#include "wizard/DeviceDisplay.h"
 #include "cli/terminal/DeviceRow.h"
 #include "cli/terminal/LiveLines.h"
 

@@ -4,18 +4,17 @@
 #include <cstdio>
 
 #include "cli/terminal/ConsoleColumns.h"
-#include "hid/ReleaseProbe.h"
 #include "texts/DisplayWidth.h"
 #include "texts/FittedTable.h"
 #include "texts/UserTexts.h"
+#include "wizard/AttachedDevices.h"
 
 std::string DeviceResultLine(const DeviceResult& result)
 {
     // The location, not the path: the path is the one from before the reset.
-    const std::string& where = result.device.location.empty() ? result.device.path : result.device.location;
-    const std::string& serial = result.device.serialNumber;
-    const std::string line = where + (serial.empty() ? "" : "  serial " + serial) + "  release " +
-                             ReleaseNumberText(result.device.releaseNumber) + "  ";
+    const DeviceView device = ViewOf(result.device);
+    const std::string line =
+        device.where + (device.serial.empty() ? "" : "  serial " + device.serial) + "  release " + device.release + "  ";
     switch (result.kind) {
     case DeviceResultKind::Updated:
         return line + kResultUpdated;
@@ -80,9 +79,9 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
         std::string result = ResultText(ExitCodeOf(run.outcome));
         if (run.outcome != UpdateOutcome::Success && !run.message.empty())
             result += "  " + OnOneLine(run.message);
-        const std::string& serial = run.device.serialNumber;
-        rows.push_back({run.device.location, serial.empty() ? "-" : serial, ReleaseNumberText(run.device.releaseNumber),
-                        run.package, result, DurationText(run.elapsedMs), std::to_string(run.attempt)});
+        const DeviceView device = ViewOf(run.device);
+        rows.push_back({device.location, device.serial.empty() ? "-" : device.serial, device.release, run.package,
+                        result, DurationText(run.elapsedMs), std::to_string(run.attempt)});
         retried = retried || run.attempt > 1;
     }
     const std::string table = FitTable(Layout(retried), std::move(rows), columns);

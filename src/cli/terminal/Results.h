@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/verbs/DeviceRun.h"
-#include "engine/DeviceResult.h"
+#include "wizard/DeviceResult.h"
+#include "wizard/DeviceRun.h"
 
 // "<location>  [serial S  ]release XXXX  <result>", and what went wrong.
 std::string DeviceResultLine(const DeviceResult& result);

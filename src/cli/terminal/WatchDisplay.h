@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "cli/terminal/DeviceDisplay.h"
+#include "wizard/DeviceDisplay.h"
 #include "cli/terminal/DeviceRow.h"
 #include "cli/terminal/LiveLines.h"
 
-class WatchDisplay final : public DeviceDisplay {
+class WatchDisplay final : public WatchDeviceDisplay {
 public:
     WatchDisplay(std::FILE* out, bool interactive);
 
     // A device's update starts on the next row; returns the row.
-    int Started(const std::string& location);
+    int Started(const std::string& location) override;
     // Its update is over; `result` goes on its line of results.
-    void Ended(int device, bool succeeded, const std::string& result);
+    void Ended(int device, bool succeeded, const std::string& result) override;
     // A line of the watch itself, above the rows.
     void PrintLine(const std::string& text) override;
 

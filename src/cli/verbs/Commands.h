@@ -6,8 +6,10 @@
 
 #include "cli/options/Options.h"
 #include "engine/UpdateOutcome.h"
-#include "package/PackageSearch.h"
 #include "platform/RunContext.h"
+
+// Where the package is looked for; the verbs hand it on to the model.
+struct PackagePlaces;
 
 // list and info return the process exit code.
 int RunListCommand(const CliOptions& options, RunContext& context);

@@ -3,28 +3,23 @@
 
 #include "cli/json/UpdateJson.h"
 #include "cli/verbs/Commands.h"
-#include "hid/DeviceIdentity.h"
-#include "hid/DeviceKind.h"
-#include "hid/HidIO.h"
-#include "hid/ReleaseProbe.h"
 #include "records/JsonText.h"
-#include "wizard/PackageFileName.h"
+#include "wizard/AttachedDevices.h"
 
 namespace {
 
-nlohmann::ordered_json JsonOf(int index, const HidDeviceInfo& device)
+nlohmann::ordered_json JsonOf(const ListedDevice& listed)
 {
-    const std::string range = CommandRangeOf(KindOf(device.releaseNumber));
-    const size_t dash = range.find('-');
+    const DeviceView& device = listed.device;
     return {
         {"schema", kJsonSchemaVersion},
-        {"index", index},
+        {"index", listed.index},
         {"location", device.location},
         {"path", device.path},
-        {"serial", TextOrNull(device.serialNumber.empty() ? std::nullopt : std::optional(device.serialNumber))},
-        {"release", ReleaseNumberText(device.releaseNumber)},
-        {"package", PackageFileNameFor(device.releaseNumber)},
-        {"commands", {{"first", range.substr(0, dash)}, {"last", range.substr(dash + 1)}}},
+        {"serial", TextOrNull(device.serial.empty() ? std::nullopt : std::optional(device.serial))},
+        {"release", device.release},
+        {"package", listed.package},
+        {"commands", {{"first", listed.firstCommand}, {"last", listed.lastCommand}}},
     };
 }
 
@@ -34,36 +29,30 @@ int RunListCommand(const CliOptions& options, RunContext& context)
 {
     // The same devices, in the same order and up to the same limit, as every
     // operation of the update opens.
+    const DeviceListing listing = ListDevices(context.hid);
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
-    int index = 0;
-    for (const HidDeviceInfo& device : context.hid.Enumerate()) {
-        if (device.vendorId != kDeviceVendorId || device.productId != kDeviceProductId)
-            continue;
-        if (index == CHidIO::kMaxDevices) {
-            // Standard output holds nothing but the JSON text.
-            std::fprintf(options.json ? stderr : stdout, "(more devices attached; only the first %d are updated)\n",
-                         CHidIO::kMaxDevices);
-            break;
-        }
+    for (const ListedDevice& listed : listing.devices) {
         if (options.json) {
-            json.push_back(JsonOf(index++, device));
+            json.push_back(JsonOf(listed));
             continue;
         }
-        std::printf("%d  %s  %s  release %s  package %s  commands %s", index, device.location.c_str(),
-                    device.path.c_str(), ReleaseNumberText(device.releaseNumber).c_str(), PackageFileNameFor(device.releaseNumber).c_str(),
-                    CommandRangeOf(KindOf(device.releaseNumber)).c_str());
-        if (!device.serialNumber.empty())
-            std::printf("  serial %s", device.serialNumber.c_str());
+        const DeviceView& device = listed.device;
+        std::printf("%d  %s  %s  release %s  package %s  commands %s-%s", listed.index, device.location.c_str(),
+                    device.path.c_str(), device.release.c_str(), listed.package.c_str(), listed.firstCommand.c_str(),
+                    listed.lastCommand.c_str());
+        if (!device.serial.empty())
+            std::printf("  serial %s", device.serial.c_str());
         std::printf("\n");
-        ++index;
+    }
+    if (listing.moreAttached) {
+        // Standard output holds nothing but the JSON text.
+        std::fprintf(options.json ? stderr : stdout, "(more devices attached; only the first %d are updated)\n",
+                     listing.maxDevices);
     }
     if (options.json)
         std::printf("%s\n", JsonText(json).c_str());
     // A script asking for devices learns from the code alone that there are none.
-    if (index == 0) {
-        if (!options.json)
-            std::printf("No device attached.\n");
-        return ExitCodeOf(UpdateOutcome::NoDevice);
-    }
-    return kExitSuccess;
+    if (listing.devices.empty() && !options.json)
+        std::printf("No device attached.\n");
+    return listing.exitCode;
 }

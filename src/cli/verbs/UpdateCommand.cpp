@@ -14,7 +14,7 @@
 #include "cli/terminal/Results.h"
 #include "cli/terminal/TerminalPage.h"
 #include "cli/verbs/Commands.h"
-#include "cli/verbs/UpdatedDevices.h"
+#include "wizard/AttachedDevices.h"
 #include "platform/InterruptGuard.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
@@ -82,7 +82,7 @@ WizardStep RunWizard(const CliOptions& options, Prompter& say, UpdateWizard& wiz
 UpdateOutcome RunUpdateCommand(const CliOptions& options, RunContext& context, const PackagePlaces& places,
                                const std::string& lockPath)
 {
-    const std::vector<HidDeviceInfo> devices = UpdatedDevices(context.hid);
+    const std::vector<HidDeviceInfo> devices = ListAttachedDevices(context.hid);
     const CliRecords records = RecordsOf(options);
     if (!records.warning.empty())
         std::fprintf(stderr, "%s\n", records.warning.c_str());

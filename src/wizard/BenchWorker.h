@@ -1,27 +1,44 @@
 #pragma once
-// One device's update in a run that updates devices side by side: a worker
-// thread that sees only its own device (release probe, package, boot-loader
-// check, reset, areas, blocks, end) and shows its progress on its row of the
-// display; with --retry, a device that failed is tried again from the start
-// once it is there again.
+// One device's update in a bench run (devices side by side, or each as it is
+// plugged in): a worker thread that sees only its own device (release probe,
+// package, boot-loader check, reset, areas, blocks, end) and shows its
+// progress on its row of the display; with --retry, a device that failed is
+// tried again from the start once it is there again.
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "cli/terminal/DeviceDisplay.h"
-#include "cli/verbs/DeviceRun.h"
-#include "cli/options/RecordsOptions.h"
-#include "cli/terminal/Bell.h"
-#include "engine/DeviceResult.h"
-#include "engine/UpdateOutcome.h"
 #include "package/PackageShelf.h"
 #include "platform/RunContext.h"
+#include "wizard/DeviceDisplay.h"
+#include "wizard/DeviceRun.h"
+#include "wizard/WizardSetup.h"
 
 // How long a failed device is waited for to be there again before it is
 // tried again: its reset's re-attach, or a dealer plugging it in anew.
 inline constexpr uint32_t kRetryWaitMs = 30000;
+
+// A run says once that a record could not be kept, however many of its
+// devices' records failed: the first caller with a warning gets to say it.
+class RecordsWarningOnce {
+public:
+    // True when `warning` is not empty and none was said before.
+    bool First(const std::string& warning)
+    {
+        if (warning.empty())
+            return false;
+        std::lock_guard lock(m_mutex);
+        return !std::exchange(m_said, true);
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_said = false;
+};
 
 // How every worker of a run updates its device.
 struct WorkerOptions {
@@ -30,7 +47,9 @@ struct WorkerOptions {
     RecordsSettings records = {};
     RecordsWarningOnce* recordsWarning = nullptr;  // says a record could not be kept, once a run
     int retries = 0;                               // --retry N
-    Bell* bell = nullptr;
+    // A device's last attempt is over: a terminal rings its bell, once for
+    // a success, twice for a failure. Called on the device's worker thread.
+    std::function<void(bool succeeded)> deviceDone = [](bool) {};
     // True once the run is to end (Ctrl-C): no new attempt starts then.
     std::function<bool()> stopping = [] { return false; };
 };

@@ -1,12 +1,13 @@
 #pragma once
-// How one device of a run of several side by side (--parallel, --watch)
-// ended: what its worker fills in, and what the displays and the JSON
-// lines report of it.
+// How one device of a bench run (--parallel, --watch) ended, attempt by
+// attempt: what its worker fills in, and what the displays, the results
+// table and the JSON lines report of it.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "wizard/DeviceResult.h"
 #include "engine/UpdateOutcome.h"
 #include "platform/HidBackend.h"
 
@@ -26,3 +27,12 @@ struct DeviceRun {
 // attempts one after another from its first: a device tried again (--retry)
 // ends as its last attempt did.
 std::vector<UpdateOutcome> OutcomesOf(const std::vector<DeviceRun>& attempts);
+
+// The attempt as one device's result of a run: updated, or failed with the
+// message it was shown and where and why.
+DeviceResult ResultOf(const DeviceRun& run);
+
+// Its result as its line of a watch gives it once its device is done: the
+// result, the time, and which attempt when it was tried again
+// ("升级成功  12.3秒 (attempt 2)").
+std::string DoneText(const DeviceRun& last);

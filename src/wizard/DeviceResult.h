@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hid/DeviceFailure.h"
+#include "platform/Diagnostics.h"
 #include "platform/HidBackend.h"
 
 enum class DeviceResultKind {
@@ -35,3 +36,7 @@ std::vector<DeviceResult> InStepResults(const std::vector<HidDeviceInfo>& device
 
 // The failure as the log has it, without "ERROR: " and the line end.
 std::string FailureText(const DeviceFailure& failure);
+
+// The log's closing lines, one per device: updated, failed with its message
+// and cause, or stopped because another device failed.
+void LogDeviceResults(DiagnosticsSink& log, const std::vector<DeviceResult>& results);

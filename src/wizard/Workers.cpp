@@ -1,4 +1,4 @@
-#include "cli/verbs/Workers.h"
+#include "wizard/Workers.h"
 
 #include <chrono>
 

@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/DeviceResult.h"
 #include "engine/RunLog.h"
 #include "engine/UpdateRun.h"
 #include "support/EngineHarness.h"
+#include "wizard/DeviceResult.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "engine/ProgressPage.h"
+#include "wizard/ProgressView.h"
 
 class DeviceDisplay {
 public:
     virtual ~DeviceDisplay() = default;
 
-    // A report of one device's run, as the engine gave it.
+    // A report of one device's run, as the model gave it.
     virtual void OnProgress(int device, const ProgressEvent& event) = 0;
     // A message box of one device.
     virtual void PrintMessage(int device, const std::string& text) = 0;
@@ -19,4 +19,14 @@ public:
     // standard error above the devices' rows.
     virtual void PrintLine(const std::string& text) = 0;
     virtual void Finish() = 0;
+};
+
+// A watch's display: its devices come and go while it runs. The model
+// declares both; the faces draw them.
+class WatchDeviceDisplay : public DeviceDisplay {
+public:
+    // A device's update starts; returns its number (its row).
+    virtual int Started(const std::string& location) = 0;
+    // Its update is over, `result` the text its line of results gives.
+    virtual void Ended(int device, bool succeeded, const std::string& result) = 0;
 };

@@ -1,9 +1,9 @@
-#include "cli/verbs/ParallelWorker.h"
+#include "wizard/BenchWorker.h"
 
-#include "cli/verbs/UpdatedDevices.h"
 #include "platform/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
+#include "wizard/AttachedDevices.h"
 #include "wizard/UpdateWizard.h"
 #include "wizard/WizardSteps.h"
 
@@ -29,11 +29,11 @@ std::string FileNameOf(const std::string& path)
     return PathToUtf8(PathFromUtf8(path).filename());
 }
 
-// The wizard's steps for one device, seeing only that device; the run holds
-// the lock for all of them. A worker cannot stay on a page, so the steps go
-// from the start to the end by themselves; an attempt that ends before its
-// run is ended by the model, so that its log and record say how. Its
-// message boxes and notices are lines of its row.
+// The wizard's steps for one device, seeing only that device; the bench run
+// holds the lock for all of them. A worker cannot stay on a page, so the
+// steps go from the start to the end by themselves; an attempt that ends
+// before its run is ended by the model, so that its log and record say how.
+// Its message boxes and notices are lines of its row.
 WizardStep UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
 {
     WizardSteps steps(wizard);
@@ -113,7 +113,7 @@ bool WaitUntilThere(const WorkerSetup& setup, const std::string& location)
     DeviceSelectionBackend view(setup.context.hid, {location});
     Clock& clock = setup.context.clock;
     for (uint32_t waited = 0;; waited += kLookForDeviceEveryMs) {
-        if (!UpdatedDevices(view).empty())
+        if (!ListAttachedDevices(view).empty())
             return true;
         if (waited >= kRetryWaitMs || setup.options.stopping())
             return false;
@@ -154,7 +154,6 @@ std::vector<DeviceRun> RunWorker(const WorkerSetup& setup, int index, const Devi
         }
         runs.push_back(RunAttempt(setup, index, first, next));
     }
-    if (options.bell)
-        options.bell->Ring(runs.back().outcome != UpdateOutcome::Success);
+    options.deviceDone(runs.back().outcome == UpdateOutcome::Success);
     return runs;
 }

@@ -1,6 +1,8 @@
-#include "engine/DeviceResult.h"
+#include "wizard/DeviceResult.h"
 
 #include <algorithm>
+
+#include "wizard/AttachedDevices.h"
 
 namespace {
 
@@ -46,4 +48,26 @@ std::vector<DeviceResult> InStepResults(const std::vector<HidDeviceInfo>& device
         results.push_back(std::move(result));
     }
     return results;
+}
+
+void LogDeviceResults(DiagnosticsSink& log, const std::vector<DeviceResult>& results)
+{
+    for (const DeviceResult& result : results) {
+        const DeviceView view = ViewOf(result.device);
+        const std::string where =
+            view.where + ", serial " + (view.serial.empty() ? "-" : view.serial) + ", release " + view.release;
+        switch (result.kind) {
+        case DeviceResultKind::Updated:
+            DiagPrintf(log, "Result: %s: updated\n", where.c_str());
+            break;
+        case DeviceResultKind::Failed:
+            DiagPrintf(log, "Result: %s: FAILED: %s%s%s\n", where.c_str(), result.message.c_str(),
+                       result.cause.empty() ? "" : " (", result.cause.empty() ? "" : (result.cause + ")").c_str());
+            break;
+        case DeviceResultKind::Stopped:
+            DiagPrintf(log, "Result: %s: stopped unfinished, because the device at %s failed\n", where.c_str(),
+                       result.cause.c_str());
+            break;
+        }
+    }
 }

@@ -1,0 +1,265 @@
+#include "wizard/BenchRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "package/PackageShelf.h"
+#include "platform/Diagnostics.h"
+#include "platform/UpdateLock.h"
+#include "texts/UserTexts.h"
+#include "wizard/BenchWorker.h"
+#include "wizard/PackageFileName.h"
+#include "wizard/AttachedDevices.h"
+#include "wizard/WatchPlan.h"
+#include "wizard/Workers.h"
+
+namespace {
+
+// Listing the devices costs the bus a little; an interrupt is looked at more often.
+constexpr uint32_t kListEveryMs = 500;
+constexpr uint32_t kLookEveryMs = 100;
+
+WorkerOptions WorkerOptionsOf(const BenchOptions& options, RecordsWarningOnce& recordsWarning)
+{
+    return {options.verify, options.expectedSha256, options.records, &recordsWarning,
+            options.retries, options.deviceDone, options.stopping};
+}
+
+// The device as a run is to start it: with the package its kind takes.
+DeviceRun FirstAttemptAt(const HidDeviceInfo& device)
+{
+    DeviceRun run;
+    run.device = device;
+    run.package = PackageFileNameFor(device.releaseNumber);
+    return run;
+}
+
+// Says a run's records have no place, once, before any device could say so again.
+void SayRecordsWarning(DeviceDisplay& display, const std::string& warning, RecordsWarningOnce& once)
+{
+    if (once.First(warning))
+        display.PrintLine(warning);
+}
+
+std::vector<DeviceRun> Joined(const std::vector<std::vector<DeviceRun>>& devices)
+{
+    std::vector<DeviceRun> runs;
+    for (const std::vector<DeviceRun>& device : devices)
+        runs.insert(runs.end(), device.begin(), device.end());
+    return runs;
+}
+
+struct WatchedDevice {
+    // Loaded for this device alone: a package file replaced during a long
+    // watch is what the next device gets.
+    std::unique_ptr<PackageShelf> packages;
+    DeviceRun first;
+    std::vector<DeviceRun> attempts;  // once `over`
+    int row = 0;
+    std::thread worker;
+    std::atomic<bool> over{false};
+};
+
+// The devices of a watch: started as they come, collected as they end.
+class WatchedDevices {
+public:
+    WatchedDevices(RunContext& context, const PackagePlaces& places, WatchDeviceDisplay& display, const WorkerOptions& options)
+        : m_context(context), m_places(places), m_display(display), m_options(options)
+    {
+    }
+    ~WatchedDevices()
+    {
+        for (auto& device : m_devices)
+            if (device->worker.joinable())
+                device->worker.join();
+    }
+
+    void StartNewDevices()
+    {
+        const std::vector<HidDeviceInfo> present = ListAttachedDevices(m_context.hid);
+        std::vector<std::string> locations;
+        for (const HidDeviceInfo& device : present)
+            locations.push_back(device.location);
+        for (const std::string& location : m_plan.Listed(locations)) {
+            const auto info = std::find_if(present.begin(), present.end(),
+                                           [&](const HidDeviceInfo& device) { return device.location == location; });
+            Start(*info);
+        }
+    }
+
+    // Joins the workers that are done and shows their results.
+    void CollectEnded()
+    {
+        for (auto& device : m_devices) {
+            if (!device->over.load() || !device->worker.joinable())
+                continue;
+            device->worker.join();
+            // A long watch keeps no package of the devices it is done with:
+            // each is as large as the flash it fills.
+            device->packages.reset();
+            const DeviceRun& run = device->attempts.back();
+            m_plan.Finished(run.device.location);
+            m_display.Ended(device->row, run.outcome == UpdateOutcome::Success, DoneText(run));
+        }
+    }
+
+    int InProgress() const { return m_plan.InProgress(); }
+
+    std::vector<std::vector<DeviceRun>> Results() const
+    {
+        std::vector<std::vector<DeviceRun>> runs;
+        for (const auto& device : m_devices)
+            runs.push_back(device->attempts);
+        return runs;
+    }
+
+private:
+    void Start(const HidDeviceInfo& info)
+    {
+        auto device = std::make_unique<WatchedDevice>();
+        device->packages = std::make_unique<PackageShelf>(m_places, m_context.clock);
+        device->first = FirstAttemptAt(info);
+        device->row = m_display.Started(info.location);
+        WatchedDevice* watched = device.get();
+        device->worker = std::thread([this, watched] {
+            const WorkerSetup setup{m_context, m_display, *watched->packages, m_places, m_options};
+            watched->attempts = RunWorker(setup, watched->row, watched->first);
+            watched->over = true;
+        });
+        m_devices.push_back(std::move(device));
+    }
+
+    RunContext& m_context;
+    const PackagePlaces m_places;
+    WatchDeviceDisplay& m_display;
+    const WorkerOptions m_options;
+    WatchPlan m_plan;
+    std::vector<std::unique_ptr<WatchedDevice>> m_devices;
+};
+
+} // namespace
+
+BenchRun::BenchRun(BenchKind kind, RunContext& context, const PackagePlaces& places, const std::string& lockPath,
+                   BenchOptions options)
+    : m_kind(kind), m_context(context), m_places(places), m_lockPath(lockPath), m_options(std::move(options))
+{
+}
+
+BenchRun::~BenchRun() = default;
+
+BenchStart BenchRun::Start()
+{
+    BenchStart start;
+    // Reads of status and the reports of an update must not cross on a
+    // device, nor two updates: held from before the devices are listed
+    // until the run is over.
+    m_lock = std::make_unique<UpdateLock>(m_lockPath, m_context.diagnostics);
+    if (!m_lock->Held()) {
+        start.kind = BenchStart::Kind::Locked;
+        start.message = kMsgAnotherUpdateRunning;
+        start.exitCode = ExitCodeOf(UpdateOutcome::Locked);
+        if (m_kind == BenchKind::SideBySide)
+            for (const HidDeviceInfo& device : ListAttachedDevices(m_context.hid)) {
+                DeviceRun locked = FirstAttemptAt(device);
+                locked.outcome = UpdateOutcome::Locked;
+                start.devices.push_back(locked);
+            }
+        return start;
+    }
+    // A watch waits for its devices: none need be there yet.
+    if (m_kind == BenchKind::Watch)
+        return start;
+    for (const HidDeviceInfo& device : ListAttachedDevices(m_context.hid))
+        m_devices.push_back(FirstAttemptAt(device));
+    if (m_devices.empty()) {
+        start.kind = BenchStart::Kind::NoDevice;
+        start.message = m_kind == BenchKind::Status ? kStatusNoDeviceText : kMsgDeviceNotFound;
+        start.exitCode = ExitCodeOf(UpdateOutcome::NoDevice);
+        return start;
+    }
+    start.devices = m_devices;
+    return start;
+}
+
+BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
+{
+    RecordsWarningOnce recordsWarning;
+    SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
+    // Devices of one kind share one loaded package.
+    PackageShelf packages(m_places, m_context.clock);
+    const WorkerSetup setup{m_context, display, packages, m_places, WorkerOptionsOf(m_options, recordsWarning)};
+    std::vector<std::vector<DeviceRun>> attempts(m_devices.size());
+    bool noticeShown = false;
+    {
+        Workers workers;
+        for (size_t i = 0; i < m_devices.size(); ++i)
+            workers.Start([&, i] { attempts[i] = RunWorker(setup, static_cast<int>(i), m_devices[i]); });
+        workers.WaitAll([&] {
+            if (m_options.stopping() && !std::exchange(noticeShown, true))
+                display.PrintLine(kFlashInterruptNoticeDevices);
+        });
+    }
+    display.Finish();
+    BenchEnd end;
+    end.attempts = Joined(attempts);
+    end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    return end;
+}
+
+BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
+{
+    display.PrintLine(kFlashWatchingText);
+    RecordsWarningOnce recordsWarning;
+    SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
+    Clock& clock = m_context.clock;
+    BenchEnd end;
+    {
+        WatchedDevices watch(m_context, m_places, display, WorkerOptionsOf(m_options, recordsWarning));
+        bool noticeShown = false;
+        for (uint32_t sinceListing = kListEveryMs;; sinceListing += kLookEveryMs) {
+            watch.CollectEnded();
+            if (m_options.stopping()) {
+                // Ending at once when no device is being updated needs no notice.
+                if (watch.InProgress() == 0)
+                    break;
+                if (!std::exchange(noticeShown, true))
+                    display.PrintLine(kFlashWatchStoppingNotice);
+            } else if (sinceListing >= kListEveryMs) {
+                sinceListing = 0;
+                watch.StartNewDevices();
+            }
+            clock.Sleep(kLookEveryMs);
+        }
+        end.attempts = Joined(watch.Results());
+    }
+    display.Finish();
+    end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    return end;
+}
+
+StatusEnd BenchRun::ReadStatus(const std::function<void(const StatusRow&)>& read)
+{
+    // Devices of one kind are compared with one loaded package.
+    PackageShelf packages(m_places, m_context.clock);
+    std::set<std::string> packagesTold;
+    StatusEnd end;
+    for (size_t i = 0; i < m_devices.size(); ++i) {
+        StatusRow row;
+        row.status = CheckDeviceStatus(m_context, packages, m_options.expectedSha256, m_devices[i].device,
+                                       static_cast<int>(i));
+        const DeviceStatus& status = row.status;
+        const bool packageProblem = status.kind == DeviceStatus::Kind::PackageNotLoaded ||
+                                    status.kind == DeviceStatus::Kind::PackageRefused;
+        if (packageProblem && packagesTold.insert(status.packagePath).second)
+            row.message = status.message;
+        row.line = StatusLine(status);
+        DiagPrintf(m_context.diagnostics, "kt7-flash status: %s\n", row.line.c_str());
+        end.exitCode = std::max(end.exitCode, status.exitCode);
+        read(row);
+        end.rows.push_back(std::move(row));
+    }
+    return end;
+}
