@@ -4,18 +4,11 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-#include "texts/UserTexts.h"
-
-QString PackageFileDialogTitle()
+std::optional<std::string> ChoosePackageFile(QWidget* parent, const FileQuestion& question)
 {
-    return QString::fromUtf8(kFileDialogTitle);
-}
-
-std::optional<std::string> ChoosePackageFile(QWidget* parent)
-{
-    QFileDialog dialog(parent, PackageFileDialogTitle(),
+    QFileDialog dialog(parent, QString::fromStdString(question.title),
                        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                       QString::fromUtf8(kFileDialogFilter));
+                       QString::fromStdString(question.filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -59,11 +59,11 @@ CProgressDialog::~CProgressDialog()
     m_thread.wait();
 }
 
-int CProgressDialog::RunModal(const std::string& text, bool warningIcon)
+int CProgressDialog::RunModal(const std::vector<StepMessage>& messages)
 {
     CenterOnScreen(*this);
-    ShowPageMessage(m_setup.context.prompter, this, text, PageCaption(m_setup),
-                    warningIcon ? QMessageBox::Warning : QMessageBox::NoIcon);
+    for (const StepMessage& message : messages)
+        ShowStepMessage(m_setup.context.prompter, this, message, m_setup);
     m_progress->setRange(0, 100);
     m_watchTimerId = startTimer(m_setup.watchPeriodMs);
     m_btnExit->setEnabled(false);
@@ -113,7 +113,12 @@ void CProgressDialog::OnProgress(const ProgressEvent& event)
 void CProgressDialog::ShowMessage(const std::string& text)
 {
     // Shown on the page's thread, centred over the page, while the worker waits.
-    ShowPageMessage(m_setup.context.prompter, nullptr, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
+    ShowStepMessage(m_setup.context.prompter, nullptr, {text}, m_setup);
+}
+
+void CProgressDialog::OnEnd(const EndState& end)
+{
+    m_end = EndStep(end);
 }
 
 bool CProgressDialog::event(QEvent* event)
@@ -126,15 +131,13 @@ bool CProgressDialog::event(QEvent* event)
     return QDialog::event(event);
 }
 
-// After a failure the area line gives the log's path, whole and selectable,
-// when the log holds the failure's lines.
+// The end the phase sent: its status line (with why no record was kept, when
+// none was), and after a failure the log's path in place of the area line,
+// whole and selectable, when the log holds the failure's lines.
 void CProgressDialog::ShowEnd()
 {
-    const EndState& end = m_wizard.End();
-    // A record that could not be kept is said on the status line, after the outcome.
-    const std::string status =
-        end.recordsWarning.empty() ? end.statusText : end.statusText + "\n" + end.recordsWarning;
-    m_stcStatus->setText(QString::fromStdString(status));
+    const EndState& end = m_end.end;
+    m_stcStatus->setText(QString::fromStdString(m_end.statusLine));
     m_progress->setValue(m_wizard.Progress().m_nPos.load());
     if (end.logPointer.empty())
         return;

@@ -15,6 +15,7 @@
 
 #include "platform/InterruptGuard.h"
 #include "wizard/UpdateWizard.h"
+#include "wizard/WizardSteps.h"
 
 class QLabel;
 class QLineEdit;
@@ -32,14 +33,18 @@ public:
     // Waits for the worker thread, which has nothing left to do once done.
     ~CProgressDialog() override;
 
-    // The warning the model gave (`text`, with the warning icon when
-    // `warningIcon`), then the page runs modally until Exit.
-    int RunModal(const std::string& text, bool warningIcon);
+    // The messages of the step to this page (the warning), then the page
+    // runs modally until Exit.
+    int RunModal(const std::vector<StepMessage>& messages);
 
     // Called from the worker: a text is in place when the call returns; the
     // percent is posted.
     void OnProgress(const ProgressEvent& event) override;
     void ShowMessage(const std::string& text) override;
+    // The phase's last event: kept for the first tick that sees it done.
+    void OnEnd(const EndState& end) override;
+    // How the phase ended, once Done().
+    const WizardStep& End() const { return m_end; }
 
     QPushButton* ExitButton() const { return m_btnExit; }
     QProgressBar* ProgressBar() const { return m_progress; }
@@ -75,6 +80,7 @@ private:
     QProgressBar* m_progress = nullptr;
     QLineEdit* m_logLine = nullptr;
     int m_watchTimerId = 0;
+    WizardStep m_end;  // written by the worker before the done flag, read after it
     QThread m_thread;
     std::optional<InterruptGuard> m_interruptGuard;
     bool m_interrupted = false;

@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <string>
 
-#include "app/GuiPrompter.h"
 #include "app/PackageFileDialog.h"
 #include "app/SummaryBox.h"
 #include "app/WizardFrame.h"
@@ -39,7 +38,7 @@ QString ElidedPathText(const QLabel& label, const QString& path)
 } // namespace
 
 CUpdateDialog::CUpdateDialog(UpdateWizard& wizard, const WizardSetup& setup, QWidget* parent)
-    : QDialog(parent), m_wizard(wizard), m_setup(setup)
+    : QDialog(parent), m_wizard(wizard), m_setup(setup), m_steps(wizard)
 {
     const DialogUnits units = SetUpWizardFrame(*this, m_setup);
 
@@ -76,44 +75,47 @@ bool CUpdateDialog::OnInitDialog()
 {
     // Boxes before the page is shown are centred where it will be.
     CenterOnScreen(*this);
-    WelcomeState state = m_wizard.Start();
-    if (!state.note.empty())
-        ShowMessage(state.note);
-    // A package that is there but does not load ends the program; only a
-    // missing one is asked for, until one loads or the user gives up.
-    if (state.kind == WelcomeState::Kind::Damaged) {
-        ShowMessage(state.message);
-        return false;
-    }
-    if (state.kind == WelcomeState::Kind::NoPackage && state.messageFirst)
-        ShowMessage(state.message);
-    while (state.kind != WelcomeState::Kind::Loaded) {
-        std::optional<std::string> file = ChoosePackageFile(nullptr);
-        if (!file)
-            return false;
-        state = m_wizard.ChooseFile(*file);
-        if (state.kind != WelcomeState::Kind::Loaded)
-            ShowMessage(state.message);
-    }
-    ShowPackage(state);
-    return true;
+    Follow(m_steps.Start());
+    return !m_ended;
 }
 
-void CUpdateDialog::ShowMessage(const std::string& text)
+void CUpdateDialog::Follow(WizardStep step)
 {
-    ShowPageMessage(m_setup.context.prompter, this, text, ProgramCaption(m_setup), QMessageBox::NoIcon);
+    // The messages of a step to the progress page are that page's.
+    while (step.page != StepPage::Progress) {
+        for (const StepMessage& message : step.messages)
+            ShowStepMessage(m_setup.context.prompter, this, message, m_setup);
+        if (step.page != StepPage::FileDialog)
+            break;
+        const std::optional<std::string> file = ChoosePackageFile(nullptr, step.fileQuestion);
+        step = file ? m_steps.ChooseFile(*file) : m_steps.Cancel();
+    }
+    switch (step.page) {
+    case StepPage::Welcome:
+        ShowPackage(step.package);
+        return;
+    case StepPage::Progress:
+        RunProgressPage(step);
+        return;
+    case StepPage::FileDialog:
+    case StepPage::End:
+        m_ended = true;
+        m_exitCode = step.end.exitCode;
+        QDialog::reject();
+        return;
+    }
 }
 
-void CUpdateDialog::ShowPackage(const WelcomeState& state)
+void CUpdateDialog::ShowPackage(const PackageShown& package)
 {
-    m_bDeviceSpecificPackage = state.releaseText.empty() ? 0 : 1;
-    m_editSummary->setPlainText(SummaryForDisplay(state.summary));
-    const QString path = QString::fromStdString(state.path);
+    m_bDeviceSpecificPackage = package.releaseText.empty() ? 0 : 1;
+    m_editSummary->setPlainText(SummaryForDisplay(package.summary));
+    const QString path = QString::fromStdString(package.path);
     m_stcPackagePath->setText(ElidedPathText(*m_stcPackagePath, path));
     m_stcPackagePath->setToolTip(path);
     // A short form tells two packages apart at a glance; the whole is in the tooltip.
-    m_stcFingerprint->setText(QString::fromStdString(FingerprintLine(state.sha256)));
-    m_stcFingerprint->setToolTip(QString::fromStdString(FingerprintWhole(state.sha256)));
+    m_stcFingerprint->setText(QString::fromStdString(FingerprintLine(package.sha256)));
+    m_stcFingerprint->setToolTip(QString::fromStdString(FingerprintWhole(package.sha256)));
 }
 
 QString CUpdateDialog::DroppedPackageFile(const QMimeData* data)
@@ -142,26 +144,25 @@ void CUpdateDialog::dropEvent(QDropEvent* event)
 
 void CUpdateDialog::LoadDroppedPackage(const QString& file)
 {
-    const WelcomeState state = m_wizard.ChooseFile(file.toStdString());
-    if (state.kind == WelcomeState::Kind::Loaded)
-        ShowPackage(state);
-    else
-        ShowMessage(state.message);
+    Follow(m_steps.ChooseFile(file.toStdString()));
 }
 
 void CUpdateDialog::accept()
 {
-    const NextAnswer answer = m_wizard.Next();
-    if (answer.kind != NextAnswer::Kind::GoOn) {
-        if (answer.welcomeChanged)
-            ShowPackage(answer.welcome);
-        ShowMessage(answer.message);
-        return;
-    }
+    Follow(m_steps.Next());
+}
+
+void CUpdateDialog::reject()
+{
+    Follow(m_steps.Cancel());
+}
+
+void CUpdateDialog::RunProgressPage(const WizardStep& step)
+{
     // The welcome page goes away at once; its modal run ends when the
     // progress page has been closed and this handler returns.
     QDialog::accept();
     CProgressDialog progress(m_wizard, m_setup, nullptr);
-    progress.RunModal(answer.message, answer.warningIcon);
-    m_outcome = m_wizard.End().outcome;
+    progress.RunModal(step.messages);
+    m_exitCode = progress.End().end.exitCode;
 }

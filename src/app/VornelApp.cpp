@@ -5,14 +5,12 @@
 
 int CVornelApp::InitInstance()
 {
-    UpdateOutcome outcome = UpdateOutcome::PackageLoadFailed;
     // The wizard holds the package until a run takes it; both go when the
     // pages have closed.
     UpdateWizard wizard(m_setup);
     CUpdateDialog welcome(wizard, m_setup);
-    if (welcome.OnInitDialog()) {
+    if (welcome.OnInitDialog())
         welcome.exec();
-        outcome = welcome.Outcome();
-    }
-    return ExitCodeOf(outcome);
+    // The exit code of the step that ended it.
+    return welcome.ExitCode();
 }

@@ -7,6 +7,7 @@
 #include <QScreen>
 
 #include "app/DialogFont.h"
+#include "app/GuiPrompter.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ constexpr int kBannerY = 7;
 QString PageCaption(const WizardSetup& setup)
 {
     return QString::fromStdString(setup.caption);
+}
+
+void ShowStepMessage(Prompter& prompter, QWidget* owner, const StepMessage& message, const WizardSetup& setup)
+{
+    ShowPageMessage(prompter, owner, message.text,
+                    message.caption == StepMessage::Caption::Pages ? PageCaption(setup) : ProgramCaption(setup),
+                    message.warning ? QMessageBox::Warning : QMessageBox::NoIcon);
 }
 
 void CenterOnScreen(QWidget& page)

@@ -6,6 +6,9 @@
 
 #include "app/DialogUnits.h"
 #include "wizard/WizardSetup.h"
+#include "wizard/WizardSteps.h"
+
+class Prompter;
 
 class QDialog;
 class QFrame;
@@ -18,6 +21,10 @@ inline constexpr int kPageHeightUnits = 211;
 // The caption of both pages, also the title of the progress page's warning:
 // the setup's, which says when the devices are simulated.
 QString PageCaption(const WizardSetup& setup);
+
+// Shows a message box of a step, owned by `owner` (on the GUI thread), with
+// its caption (the setup's) and icon, through `prompter`.
+void ShowStepMessage(Prompter& prompter, QWidget* owner, const StepMessage& message, const WizardSetup& setup);
 
 // Sets caption, font, decorations and fixed size; returns the page's units.
 DialogUnits SetUpWizardFrame(QDialog& page, const WizardSetup& setup);

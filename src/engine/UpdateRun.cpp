@@ -143,7 +143,8 @@ RunStatus RunUpdate(UpdateJob& job, ProgressPage& page)
     return result;
 }
 
-void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<void()>& beforeDone)
+void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<void()>& beforeDone,
+                      const std::function<void()>& afterShown)
 {
     job.progress.m_progressCount = 0;
     job.progress.m_progressTotal = 0;
@@ -168,5 +169,7 @@ void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<vo
     if (beforeDone)
         beforeDone();
     SetStatusText(job.progress, *page, statusText, 0);
+    if (afterShown)
+        afterShown();
     job.progress.m_bDone = 1;
 }

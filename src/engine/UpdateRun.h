@@ -12,8 +12,10 @@ struct UpdateJob;
 // and in the job's m_outcome, keeps in `job` why a failure happened and how
 // long the run took, and raises the job's m_bDone as its last act.
 // `beforeDone`, when given, runs once the outcome is known (m_outcome,
-// m_statusText and the job's failure are set) and before the page is told it.
-void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<void()>& beforeDone = {});
+// m_statusText and the job's failure are set) and before the page is told it;
+// `afterShown`, once the page shows the outcome and before m_bDone.
+void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<void()>& beforeDone = {},
+                      const std::function<void()>& afterShown = {});
 
 // Presence, reset and re-attach wait, area programming, the two control
 // blocks, end command; releases the job's package whatever happens. Done,

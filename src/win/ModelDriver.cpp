@@ -4,7 +4,6 @@
 //   kt7-updater.exe [-v] [--verify] [FILE|FOLDER]
 
 #include <windows.h>
-#include <shlobj.h>
 
 #include <memory>
 #include <optional>
@@ -22,18 +21,9 @@
 #include "wizard/Startup.h"
 #include "wizard/UpdateWizard.h"
 #include "wizard/WizardArguments.h"
+#include "wizard/WizardSteps.h"
 
 namespace {
-
-std::string DownloadsFolder()
-{
-    PWSTR path = nullptr;
-    std::string folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)))
-        folder = WideToUtf8(path);
-    CoTaskMemFree(path);
-    return folder;
-}
 
 // The program's own name without ".exe": the caption of its message boxes.
 std::string BoxCaption(std::string name)
@@ -61,10 +51,7 @@ Arguments ReadArguments(const std::vector<std::string>& arguments)
 // The device phase as the progress page shows it.
 class SinkView final : public DevicePhaseView {
 public:
-    SinkView(DevicePhaseSink& sink, DiagnosticsSink& log, std::string boxCaption)
-        : m_sink(sink), m_log(log), m_boxCaption(std::move(boxCaption))
-    {
-    }
+    SinkView(DevicePhaseSink& sink, DiagnosticsSink& log) : m_sink(sink), m_log(log) {}
     void OnProgress(const ProgressEvent& event) override
     {
         switch (event.change) {
@@ -84,13 +71,12 @@ public:
     void ShowMessage(const std::string& text) override
     {
         DiagPrintf(m_log, "Shown: %s\n", text.c_str());
-        m_sink.ShowMessage({text, m_boxCaption, false});
+        m_sink.ShowMessage({text});
     }
 
 private:
     DevicePhaseSink& m_sink;
     DiagnosticsSink& m_log;
-    const std::string m_boxCaption;
 };
 
 class ModelDriver final : public WizardDriver {
@@ -106,6 +92,7 @@ public:
         m_context.emplace(m_start.Context(m_prompter, *m_hold));
         m_setup.emplace(m_start.WizardSetupFor(*m_context, m_arguments.taken));
         m_wizard = std::make_unique<UpdateWizard>(*m_setup);
+        m_steps = std::make_unique<WizardSteps>(*m_wizard);
     }
 
     int FinishDevices(int runExitCode) override
@@ -119,107 +106,49 @@ public:
 
     std::string Caption() override { return m_start.Caption(); }
 
+    std::string CaptionOf(StepMessage::Caption caption) override
+    {
+        return caption == StepMessage::Caption::Pages ? Caption() : m_boxCaption;
+    }
+
     WizardStep Start() override
     {
         if (!m_arguments.unexpected.empty())
-            return Ending(kExitUsage, {Box("kt7-updater: " + m_arguments.unexpected)});
+            return Logged(Refused("kt7-updater: " + m_arguments.unexpected));
         if (!m_start.Devices())
-            return Ending(kExitUsage, {Box(m_start.Refusal())});
-        const WelcomeState state = m_wizard->Start();
-        std::vector<WizardMessage> messages;
-        if (!state.note.empty())
-            messages.push_back(Box(state.note));
-        switch (state.kind) {
-        case WelcomeState::Kind::Loaded:
-            return Welcome(state, std::move(messages));
-        case WelcomeState::Kind::Damaged:
-            messages.push_back(Box(state.message));
-            return Ending(kExitPackageLoadFailed, std::move(messages));
-        case WelcomeState::Kind::NoPackage:
-            if (state.messageFirst)
-                messages.push_back(Box(state.message));
-            return AskForPackage(std::move(messages));
-        }
-        return Ending(kExitPackageLoadFailed, std::move(messages));
+            return Logged(Refused(m_start.Refusal()));
+        return Logged(m_steps->Start());
     }
 
-    WizardStep ChooseFile(const std::string& path) override
-    {
-        const WelcomeState state = m_wizard->ChooseFile(path);
-        if (state.kind == WelcomeState::Kind::Loaded)
-            return Welcome(state, {});
-        // A file that does not load leaves the package in use as it was; with
-        // none yet, the user is asked again.
-        if (m_shown)
-            return Welcome(m_wizard->Welcome(), {Box(state.message)});
-        return AskForPackage({Box(state.message)});
-    }
+    WizardStep ChooseFile(const std::string& path) override { return Logged(m_steps->ChooseFile(path)); }
+    WizardStep Cancel() override { return Logged(m_steps->Cancel()); }
+    WizardStep Next() override { return Logged(m_steps->Next()); }
 
-    WizardStep Cancel() override
+    WizardStep RunDevicePhase(DevicePhaseSink& sink) override
     {
-        // The file dialog given up before any package was shown: nothing to update.
-        return Ending(m_shown ? kExitSuccess : kExitPackageLoadFailed, {});
-    }
-
-    WizardStep Next() override
-    {
-        const NextAnswer answer = m_wizard->Next();
-        if (answer.kind == NextAnswer::Kind::GoOn) {
-            WizardStep progress;
-            progress.page = WizardPage::Progress;
-            progress.messages.push_back({answer.message, Caption(), answer.warningIcon});
-            return progress;
-        }
-        return Welcome(answer.welcomeChanged ? answer.welcome : m_wizard->Welcome(), {Box(answer.message)});
-    }
-
-    void RunDevicePhase(DevicePhaseSink& sink) override
-    {
-        SinkView view(sink, m_start.Log(), m_boxCaption);
-        m_wizard->RunDevicePhase(view);
-    }
-
-    WizardEnd End() override
-    {
-        const EndState& end = m_wizard->End();
-        DiagPrintf(m_start.Log(), "Shown at the end: %s (exit code %d)\n", end.statusText.c_str(), end.exitCode);
-        if (!end.recordsWarning.empty())
-            DiagPrintf(m_start.Log(), "Shown at the end: %s\n", end.recordsWarning.c_str());
-        return {end.statusText, end.recordsWarning, end.logPointer, end.exitCode};
+        SinkView view(sink, m_start.Log());
+        WizardStep end = m_steps->RunDevicePhase(view);
+        DiagPrintf(m_start.Log(), "Shown at the end: %s (exit code %d)\n", end.end.statusText.c_str(), end.end.exitCode);
+        if (!end.end.recordsWarning.empty())
+            DiagPrintf(m_start.Log(), "Shown at the end: %s\n", end.end.recordsWarning.c_str());
+        return end;
     }
 
 private:
-    WizardMessage Box(const std::string& text)
+    // The boxes a step shows, in the log as they are shown.
+    WizardStep Logged(WizardStep step)
     {
-        DiagPrintf(m_start.Log(), "Shown: %s\n", text.c_str());
-        return {text, m_boxCaption, false};
-    }
-
-    WizardStep Welcome(const WelcomeState& state, std::vector<WizardMessage> messages)
-    {
-        m_shown = true;
-        WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::Welcome;
-        step.summary = SummaryBoxText(state.summary, state.path, state.sha256);
+        for (const StepMessage& message : step.messages)
+            DiagPrintf(m_start.Log(), "Shown: %s\n", message.text.c_str());
         return step;
     }
 
-    WizardStep AskForPackage(std::vector<WizardMessage> messages)
+    // The program cannot start: its arguments, or the devices' backend.
+    static WizardStep Refused(const std::string& why)
     {
         WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::FileDialog;
-        step.fileQuestion = {kFileDialogTitle, kFileDialogFilter, "KT7_Down*.dat", DownloadsFolder()};
-        return step;
-    }
-
-    static WizardStep Ending(int exitCode, std::vector<WizardMessage> messages)
-    {
-        WizardStep step;
-        step.messages = std::move(messages);
-        step.page = WizardPage::End;
-        step.exitCode = exitCode;
+        step.messages.push_back({why});
+        step.end.exitCode = kExitUsage;
         return step;
     }
 
@@ -235,21 +164,10 @@ private:
     std::optional<RunContext> m_context;
     std::optional<WizardSetup> m_setup;
     std::unique_ptr<UpdateWizard> m_wizard;
-    bool m_shown = false;
+    std::unique_ptr<WizardSteps> m_steps;
 };
 
 } // namespace
-
-std::string SummaryBoxText(const std::string& summary, const std::string& path, const std::string& sha256)
-{
-    std::string text = summary;
-    if (!text.empty() && text.back() != '\n')
-        text += '\n';
-    text += kPackagePathPrefix + path;
-    if (!sha256.empty())
-        text += "\n" + FingerprintWhole(sha256);
-    return text;
-}
 
 std::unique_ptr<WizardDriver> CreateWizardDriver(const std::vector<std::string>& arguments)
 {

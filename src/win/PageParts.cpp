@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <vector>
 
@@ -34,6 +35,16 @@ LRESULT CALLBACK CentreOnActivation(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 
+std::string DownloadsFolder()
+{
+    PWSTR path = nullptr;
+    std::string folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Downloads, 0, nullptr, &path)))
+        folder = WideToUtf8(path);
+    CoTaskMemFree(path);
+    return folder;
+}
+
 } // namespace
 
 void SetUpPage(HWND page, const std::string& caption)
@@ -56,7 +67,7 @@ std::wstring WithCrLf(const std::string& text)
     return result;
 }
 
-void ShowWizardMessage(HWND owner, const WizardMessage& message)
+void ShowWizardMessage(HWND owner, const StepMessage& message, const std::string& caption)
 {
     UINT type = MB_OK | (message.warning ? MB_ICONEXCLAMATION : 0);
     if (owner) {
@@ -65,7 +76,7 @@ void ShowWizardMessage(HWND owner, const WizardMessage& message)
     } else {
         type |= MB_SETFOREGROUND;
     }
-    MessageBoxW(owner, Utf8ToWide(message.text).c_str(), Utf8ToWide(message.caption).c_str(), type);
+    MessageBoxW(owner, Utf8ToWide(message.text).c_str(), Utf8ToWide(caption).c_str(), type);
     if (t_centringHook) {  // the box never came up
         UnhookWindowsHookEx(t_centringHook);
         t_centringHook = nullptr;
@@ -76,9 +87,9 @@ void ShowWizardMessage(HWND owner, const WizardMessage& message)
 std::optional<std::string> AskForFile(HWND owner, const FileQuestion& question)
 {
     const std::wstring title = Utf8ToWide(question.title);
-    const std::wstring folder = Utf8ToWide(question.folder);
+    const std::wstring folder = Utf8ToWide(DownloadsFolder());
     // Name and pattern, each ended by a NUL, and one more NUL after the list.
-    std::wstring filter = Utf8ToWide(question.filterName);
+    std::wstring filter = Utf8ToWide(question.filter);
     filter += L'\0';
     filter += Utf8ToWide(question.filterPattern);
     filter += L'\0';

@@ -15,11 +15,11 @@ void SetUpPage(HWND page, const std::string& caption);
 // Text for an edit control, whose line ends must be CR LF.
 std::wstring WithCrLf(const std::string& text);
 
-// Shows `message` in a box owned by `owner` and centred over it; with no
-// owner, in front of the screen.
-void ShowWizardMessage(HWND owner, const WizardMessage& message);
+// Shows `message` with `caption` in a box owned by `owner` and centred over
+// it; with no owner, in front of the screen.
+void ShowWizardMessage(HWND owner, const StepMessage& message, const std::string& caption);
 
-// Asks for a file; nothing when the user cancels.
+// Asks for a file, in the user's Downloads folder; nothing when the user cancels.
 std::optional<std::string> AskForFile(HWND owner, const FileQuestion& question);
 
 // Tooltips over a dialog's controls. They are attached to the dialog rather

@@ -4,7 +4,7 @@
 // the bar to the percent as it is then, and it sets the two lines with
 // SetWindowTextW, which returns once the page's thread has applied the text.
 // The page polls the worker's done flag every 200 ms; the first tick that
-// sees it enables Exit, once. Exit is the only way out: Enter, Esc, the close
+// sees it draws the end the phase returned and enables Exit, once. Exit is the only way out: Enter, Esc, the close
 // box and the end of the Windows session are held while the worker runs, and
 // Enter, Esc and the close box stay without effect afterwards. Meanwhile
 // Windows shows why on its shutdown screen (ShutdownBlock.h).
@@ -55,7 +55,7 @@ public:
     void SetStatusText(const std::string& text) override;
     void SetAreaText(const std::string& text) override;
     void SetPercent(int percent) override;
-    void ShowMessage(const WizardMessage& message) override;
+    void ShowMessage(const StepMessage& message) override;
 
 private:
     void OnInitDialog(HWND page);
@@ -73,6 +73,7 @@ private:
     PageBanner m_banner;
     std::atomic<int> m_nPos{0};
     std::atomic<int> m_bDone{0};
+    WizardStep m_end;         // the device phase's end, set by the worker before m_bDone
     bool m_finished = false;  // the page has seen m_bDone
     int m_exitCode = kExitNoWindow;
     std::thread m_worker;
@@ -88,15 +89,15 @@ void ProgressWindow::OnInitDialog(HWND page)
         CentreWindow(page, nullptr);
     m_tips = std::make_unique<PageToolTips>(page);
     // Shown before the page itself: the warning.
-    for (const WizardMessage& message : m_step.messages)
-        ShowWizardMessage(page, message);
+    for (const StepMessage& message : m_step.messages)
+        ShowWizardMessage(page, message, m_driver.CaptionOf(message.caption));
 
     SendDlgItemMessageW(page, IDC_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     SetTimer(page, IDT_WATCH, kWatchPeriodMs, nullptr);
     EnableWindow(GetDlgItem(page, IDC_EXIT), FALSE);
     m_blocking = m_shutdownBlock.Create(page, Utf8ToWide(kSystemHoldReason).c_str());
     m_worker = std::thread([this] {
-        m_driver.RunDevicePhase(*this);
+        m_end = m_driver.RunDevicePhase(*this);
         m_bDone.store(1);  // the worker's last touch of the page
     });
 }
@@ -110,15 +111,13 @@ void ProgressWindow::OnWatch()
     if (m_blocking)
         m_shutdownBlock.Destroy(m_page);
     m_blocking = false;
-    const WizardEnd end = m_driver.End();
-    m_exitCode = end.exitCode;
-    // The status line has room for two lines: the outcome, then why no record was kept.
-    const std::string status =
-        end.recordsWarning.empty() ? end.statusText : end.statusText + "\n" + end.recordsWarning;
-    if (!status.empty())
-        SetDlgItemTextW(m_page, IDC_STATUS, WithCrLf(status).c_str());
-    if (!end.logPointer.empty())
-        ShowLogPointer(end.logPointer);
+    // The end as the worker's phase returned it; the status line has room
+    // for two lines: the outcome, then why no record was kept.
+    m_exitCode = m_end.end.exitCode;
+    if (!m_end.statusLine.empty())
+        SetDlgItemTextW(m_page, IDC_STATUS, WithCrLf(m_end.statusLine).c_str());
+    if (!m_end.end.logPointer.empty())
+        ShowLogPointer(m_end.end.logPointer);
     // The last text may be longer than the line (a failure names the log).
     wchar_t shown[2048] = {};
     GetDlgItemTextW(m_page, IDC_STATUS, shown, static_cast<int>(std::size(shown)));
@@ -159,7 +158,7 @@ void ProgressWindow::SetPercent(int percent)
     PostMessageW(m_page, WM_PROGRESS_UPDATE, 0, 0);
 }
 
-void ProgressWindow::ShowMessage(const WizardMessage& message)
+void ProgressWindow::ShowMessage(const StepMessage& message)
 {
     SendMessageW(m_page, WM_SHOW_MESSAGE, 0, reinterpret_cast<LPARAM>(&message));
 }
@@ -184,9 +183,11 @@ INT_PTR CALLBACK ProgressWindow::Procedure(HWND page, UINT message, WPARAM wPara
             break;
         self->OnWatch();
         return TRUE;
-    case WM_SHOW_MESSAGE:
-        ShowWizardMessage(page, *reinterpret_cast<const WizardMessage*>(lParam));
+    case WM_SHOW_MESSAGE: {
+        const auto& shown = *reinterpret_cast<const StepMessage*>(lParam);
+        ShowWizardMessage(page, shown, self->m_driver.CaptionOf(shown.caption));
         return TRUE;
+    }
     case WM_QUERYENDSESSION:
         // Ending the session now would cut the devices off mid-write.
         if (!self->WorkerRuns())

@@ -51,14 +51,14 @@ void WelcomeWindow::OnInitDialog(HWND page)
 
 void WelcomeWindow::Draw(const WizardStep& step)
 {
-    SetDlgItemTextW(m_page, IDC_SUMMARY, WithCrLf(step.summary).c_str());
+    SetDlgItemTextW(m_page, IDC_SUMMARY, WithCrLf(step.package.box).c_str());
 }
 
 // Stays for a Welcome step; any other ends the page's modal run.
 void WelcomeWindow::Follow(WizardStep step)
 {
     step = Settle(m_page, m_driver, std::move(step));
-    if (step.page == WizardPage::Welcome) {
+    if (step.page == StepPage::Welcome) {
         Draw(step);
         return;
     }
@@ -127,7 +127,7 @@ WizardStep RunWelcomeDialog(HINSTANCE instance, WizardDriver& driver, const Wiza
     if (DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_WELCOME), nullptr, WelcomeWindow::Procedure,
                         reinterpret_cast<LPARAM>(&window)) <= 0) {
         WizardStep failed;
-        failed.exitCode = kExitNoWindow;
+        failed.end.exitCode = kExitNoWindow;
         return failed;
     }
     *placedAt = window.PlacedAt();

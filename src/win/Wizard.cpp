@@ -4,11 +4,11 @@
 
 WizardStep Settle(HWND owner, WizardDriver& driver, WizardStep step)
 {
-    while (step.page != WizardPage::Progress) {
-        for (const WizardMessage& message : step.messages)
-            ShowWizardMessage(owner, message);
+    while (step.page != StepPage::Progress) {
+        for (const StepMessage& message : step.messages)
+            ShowWizardMessage(owner, message, driver.CaptionOf(message.caption));
         step.messages.clear();
-        if (step.page != WizardPage::FileDialog)
+        if (step.page != StepPage::FileDialog)
             break;
         const std::optional<std::string> file = AskForFile(owner, step.fileQuestion);
         step = file ? driver.ChooseFile(*file) : driver.Cancel();
@@ -20,9 +20,9 @@ int RunWizard(HINSTANCE instance, WizardDriver& driver, ShutdownBlockCalls& shut
 {
     WizardStep step = Settle(nullptr, driver, driver.Start());
     std::optional<POINT> placedAt;
-    if (step.page == WizardPage::Welcome)
+    if (step.page == StepPage::Welcome)
         step = RunWelcomeDialog(instance, driver, step, &placedAt);
-    if (step.page == WizardPage::Progress)
+    if (step.page == StepPage::Progress)
         return RunProgressDialog(instance, driver, step, placedAt, shutdownBlock);
-    return step.exitCode;
+    return step.end.exitCode;
 }

@@ -5,7 +5,7 @@
 #include "texts/UserTexts.h"
 #include "wizard/AttachedDevices.h"
 #include "wizard/UpdateWizard.h"
-#include "wizard/AttachedDevices.h"
+#include "wizard/WizardSteps.h"
 
 namespace {
 
@@ -29,32 +29,35 @@ std::string FileNameOf(const std::string& path)
     return PathToUtf8(PathFromUtf8(path).filename());
 }
 
-// The wizard's sequence for one device, seeing only that device; the bench
-// run holds the lock for all of them. An attempt that ends before its run is
-// ended by the wizard itself (this face cannot stay), so that its log and
-// record say how.
-UpdateOutcome UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
+// The wizard's steps for one device, seeing only that device; the bench run
+// holds the lock for all of them. A worker cannot stay on a page, so the
+// steps go from the start to the end by themselves; an attempt that ends
+// before its run is ended by the model, so that its log and record say how.
+// Its message boxes and notices are lines of its row.
+WizardStep UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
 {
-    const WelcomeState state = wizard.Start();
-    run.package = FileNameOf(state.path);
-    if (state.kind != WelcomeState::Kind::Loaded) {
-        run.message = state.message;
-        page.ShowMessage(state.message);
-        return UpdateOutcome::PackageLoadFailed;
+    WizardSteps steps(wizard);
+    WizardStep step = steps.Start();
+    for (;;) {
+        run.package = FileNameOf(step.package.path);
+        if (!step.notice.empty())
+            page.ShowMessage(step.notice);
+        for (const StepMessage& message : step.messages)
+            page.ShowMessage(message.text);
+        switch (step.page) {
+        case StepPage::Welcome:
+            step = steps.Next();
+            break;
+        case StepPage::FileDialog:
+            step = steps.Cancel();
+            break;
+        case StepPage::Progress:
+            step = steps.RunDevicePhase(page);
+            break;
+        case StepPage::End:
+            return step;
+        }
     }
-    const NextAnswer answer = wizard.Next();
-    // Another device was plugged in at this place since it was listed.
-    if (!answer.notice.empty()) {
-        run.package = FileNameOf(answer.welcome.path);
-        page.ShowMessage(answer.notice);
-    }
-    if (answer.kind != NextAnswer::Kind::GoOn) {
-        run.message = answer.message;
-        page.ShowMessage(answer.message);
-        return answer.outcome;
-    }
-    wizard.RunDevicePhase(page);
-    return wizard.End().outcome;
 }
 
 // One attempt at the device, from the start of its sequence.
@@ -77,9 +80,12 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
     UpdateWizard wizard(wizardSetup);
 
     const uint32_t t0 = setup.context.clock.TickCount();
-    run.outcome = UpdateOneDevice(wizard, page, run);
+    const WizardStep step = UpdateOneDevice(wizard, page, run);
+    const EndState& end = step.end;
+    run.outcome = end.outcome;
+    if (!step.message.empty())
+        run.message = step.message;
     run.elapsedMs = setup.context.clock.TickCount() - t0;
-    const EndState& end = wizard.End();
     // Once its update ran, the device's time is the run's, which its status
     // line gives; the worker's own time is for one that stopped before.
     const bool ran = run.outcome == UpdateOutcome::Success || run.outcome == UpdateOutcome::UpdateFailed;
@@ -95,7 +101,7 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
     if (run.outcome != UpdateOutcome::Success && run.outcome != UpdateOutcome::UpdateFailed) {
         ProgressEvent ended;
         ended.change = ProgressEvent::Change::Status;
-        ended.statusText = ResultText(ExitCodeOf(run.outcome));
+        ended.statusText = ResultText(end.exitCode);
         setup.display.OnProgress(index, ended);
     }
     return run;

@@ -271,7 +271,7 @@ void UpdateWizard::Finish(UpdateOutcome outcome, const std::string& message,
         m_end.logPointer = std::string(kSeeLogText) + m_end.logPath;
 }
 
-void UpdateWizard::RunDevicePhase(DevicePhaseView& view)
+EndState UpdateWizard::RunDevicePhase(DevicePhaseView& view)
 {
     // Whatever the device phase throws (a failed allocation, a library's
     // error) ends the run as a failed update with its message, not the
@@ -288,6 +288,16 @@ void UpdateWizard::RunDevicePhase(DevicePhaseView& view)
     }
     // An end that threw before Finish let go.
     m_held.reset();
+    return m_end;
+}
+
+void UpdateWizard::SendEnd(DevicePhaseView& view)
+{
+    try {
+        view.OnEnd(m_end);
+    } catch (...) {
+        DiagPrintf(m_setup.context.diagnostics, "ERROR: the page could not show the end\n");
+    }
 }
 
 void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
@@ -314,6 +324,7 @@ void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
     } catch (...) {
         DiagPrintf(m_setup.context.diagnostics, "ERROR: the page could not show the failure\n");
     }
+    SendEnd(view);
     progress.m_bDone = 1;
 }
 
@@ -343,6 +354,7 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
         SetStatusText(progress, page, kProgressTitle, 0);
         Finish(UpdateOutcome::Bootloader, kMsgBootloaderFailed, failure);
         progress.m_outcome = UpdateOutcome::Bootloader;
+        SendEnd(view);
         progress.m_bDone = 1;
         return;
     }
@@ -352,7 +364,7 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
         m_end.statusText = progress.m_statusText;
         const RunFailure failure = job.failure.value_or(RunFailure{});
         Finish(progress.m_outcome.load(), failure.message, failure.device);
-    });
+    }, [&] { SendEnd(view); });
 }
 
 void UpdateWizard::EndWithoutRun(UpdateOutcome outcome, const std::string& message)

@@ -29,6 +29,11 @@ public:
     virtual void OnProgress(const ProgressEvent& event) = 0;
     // A message box (UTF-8); returns when it has been acknowledged.
     virtual void ShowMessage(const std::string& text) = 0;
+    // The phase's last event: how it ended, once the end is recorded and
+    // its status shown, before the job's m_bDone is raised. A view that
+    // draws nothing of the end (a terminal that prints the results after
+    // the phase) leaves it.
+    virtual void OnEnd(const EndState& end) { (void)end; }
 };
 
 class UpdateWizard {
@@ -58,17 +63,19 @@ public:
 
     // After GoOn, on the thread that does the device work: the boot-loader
     // check (and refresh of one too old), then the update. Reports to `view`
-    // as it goes; the job's m_bDone is raised as the very last act, after
-    // the end is known. Anything thrown on the way ends the run as a failed
-    // update; it does not leave this call. The system is held (the
-    // context's SystemHold) from before the first device command until the
-    // end is known and recorded, however the phase ends.
-    void RunDevicePhase(DevicePhaseView& view);
+    // as it goes and returns the end, which is also the view's last event
+    // (OnEnd); the job's m_bDone is raised after it, as the very last act.
+    // Anything thrown on the way ends the run as a failed update; it does
+    // not leave this call. The system is held (the context's SystemHold)
+    // from before the first device command until the end is known and
+    // recorded, however the phase ends.
+    EndState RunDevicePhase(DevicePhaseView& view);
     // The run's progress, for a page that watches it (m_nPos, m_bDone).
     // Valid once Next answered GoOn.
     const ProgressState& Progress() const { return m_job->progress; }
     bool HasRun() const { return m_job.has_value(); }
-    // Once m_bDone is raised.
+    // Once m_bDone is raised, or once an attempt of a face that cannot stay
+    // has ended before its run.
     const EndState& End() const { return m_end; }
     // For a face that cannot stay where the wizard would (a worker of a run
     // of several devices): the attempt ends here, before a run began, with
@@ -76,6 +83,7 @@ public:
     // for the devices attached now.
     void EndWithoutRun(UpdateOutcome outcome, const std::string& message);
 
+    const WizardSetup& Setup() const { return m_setup; }
     const DeviceSet& Devices() const { return m_devices; }
     // The package in use; null once a run took it.
     const LoadedPackage* Package() const { return m_load.package.get(); }
@@ -93,6 +101,8 @@ private:
     PackageLoad Expected(PackageLoad load) const;
     void RunDevicePhaseSteps(DevicePhaseView& view);
     void EndAfterThrow(DevicePhaseView& view, const std::string& what);
+    // The end as the view's last event; whatever the view throws, the end stands.
+    void SendEnd(DevicePhaseView& view);
     void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure);
     void WriteRecords();
 

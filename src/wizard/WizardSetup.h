@@ -43,7 +43,8 @@ struct WizardSetup {
     // Whether the face can stay on a page after a message: a window can; a
     // terminal and a worker of several devices cannot, so for them the model
     // goes on with the package the devices attached now take, and ends an
-    // attempt that cannot run at once (see UpdateWizard::Start and Next).
+    // attempt that cannot run at once (see UpdateWizard::Start and Next);
+    // their steps (WizardSteps) neither ask for a file nor stay on a page.
     bool canStay = true;
     // The packages' SHA-256s the user expects (lowercase hex): a package with
     // another is refused as it is loaded. Empty: any package.

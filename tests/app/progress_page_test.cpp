@@ -172,6 +172,29 @@ TEST(ProgressPage, RefusedBootloaderRefreshIsShownOnThePageAndEndsWithExit)
     EXPECT_TRUE(prompter.shown[1].second) << "the page is on screen while its device phase runs";
 }
 
+// The page draws the end it is sent: the outcome, and on the line below it
+// why no record of the update could be kept.
+TEST(ProgressPage, ShowsTheEndItIsSentWithWhyNoRecordWasKept)
+{
+    WizardTestBed bed;
+    WizardSetup setup = bed.setup;
+    setup.records = {"/dev/full", "bench-1", 1};
+    QStringList lines;
+    std::string sentLine;
+    RunProgressPage(bed, [&](CProgressDialog& page) {
+        ASSERT_TRUE(PumpUntil([&] { return page.Done(); }));
+        DeliverWatchTick(page);
+        lines = page.StatusLabel()->text().split(QLatin1Char('\n'));
+        sentLine = page.End().statusLine;
+        QTest::mouseClick(page.ExitButton(), Qt::LeftButton);
+    }, &setup);
+    ASSERT_EQ(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("升级成功"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromUtf8("未能保存升级记录"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("/dev/full"))) << lines[1].toStdString();
+    EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(), sentLine);
+}
+
 TEST(ProgressPage, QueuedProgressEventsAllShowTheLatestPercent)
 {
     WizardTestBed bed;

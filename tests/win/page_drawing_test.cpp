@@ -218,8 +218,12 @@ TEST(PageDrawing, SummaryBoxShowsTheWholeSummaryThenThePackage)
         "Voice Ver:V205\r\nData Ver:D318";
     const std::string path =
         "C:\\Users\\测试用户\\Downloads\\预警仪升级包 2026-12-10 & 以后\\a folder with a long name\\KT7_Down.dat";
-    const std::string sha256 = "59c46104df91d5ad0b7e6f1c3a2d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f";
-    const std::wstring text = WithCrLf(SummaryBoxText(summary, path, sha256));
+    WelcomeState package;
+    package.kind = WelcomeState::Kind::Loaded;
+    package.summary = summary;
+    package.path = path;
+    package.sha256 = "59c46104df91d5ad0b7e6f1c3a2d4e5f60718293a4b5c6d7e8f90a1b2c3d4e5f";
+    const std::wstring text = WithCrLf(PackageShownOf(package).box);
     SetWindowTextW(box, text.c_str());
 
     HDC dc = GetDC(box);

@@ -40,25 +40,24 @@ private:
     const bool m_refuses;
 };
 
-// A device phase that only looks at what the shutdown screen would say, and
-// an end that presses Exit.
+// A device phase that only looks at what the shutdown screen would say.
 class LookingDriver final : public WizardDriver {
 public:
     explicit LookingDriver(RecordedShutdownBlock& block) : m_block(block) {}
     std::string Caption() override { return "kt7"; }
+    std::string CaptionOf(StepMessage::Caption) override { return "kt7"; }
     WizardStep Start() override { return {}; }
     WizardStep ChooseFile(const std::string&) override { return {}; }
     WizardStep Cancel() override { return {}; }
     WizardStep Next() override { return {}; }
-    void RunDevicePhase(DevicePhaseSink&) override
+    WizardStep RunDevicePhase(DevicePhaseSink&) override
     {
         reasonsWhileWriting = m_block.reasons.size();
         destroyedWhileWriting = m_block.destroyed.size();
-    }
-    WizardEnd End() override
-    {
-        PostMessageW(m_block.page, WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED), 0);
-        return {"", "", "", 0};
+        EndState success;
+        success.outcome = UpdateOutcome::Success;
+        success.exitCode = 0;
+        return EndStep(success);
     }
     int FinishDevices(int runExitCode) override { return runExitCode; }
 
@@ -69,6 +68,16 @@ private:
     RecordedShutdownBlock& m_block;
 };
 
+// Presses Exit the moment the page enables it, as a user would once the
+// page shows the end.
+LRESULT CALLBACK PressExitOnceEnabled(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && sent->message == WM_ENABLE && sent->wParam && GetDlgCtrlID(sent->hwnd) == IDC_EXIT)
+        PostMessageW(GetParent(sent->hwnd), WM_COMMAND, MAKEWPARAM(IDC_EXIT, BN_CLICKED), 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST(ProgressPage, NamesItsReasonOnTheShutdownScreenWhileWriting)
 {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
@@ -78,8 +87,11 @@ TEST(ProgressPage, NamesItsReasonOnTheShutdownScreenWhileWriting)
         RecordedShutdownBlock block(refused);
         LookingDriver driver(block);
         WizardStep step;
-        step.page = WizardPage::Progress;
+        step.page = StepPage::Progress;
+        const HHOOK pressExit =
+            SetWindowsHookExW(WH_CALLWNDPROCRET, PressExitOnceEnabled, nullptr, GetCurrentThreadId());
         const int exitCode = RunProgressDialog(GetModuleHandleW(nullptr), driver, step, std::nullopt, block);
+        UnhookWindowsHookEx(pressExit);
         if (exitCode == kExitNoWindow)
             GTEST_SKIP() << "no window can be made here";
         EXPECT_EQ(exitCode, 0);

@@ -56,8 +56,15 @@ public:
         return phases;
     }
 
+    void OnEnd(const EndState& end) override
+    {
+        std::lock_guard lock(m_mutex);
+        ends.push_back(end);
+    }
+
     std::vector<ProgressEvent> events;
     std::vector<std::string> messages;
+    std::vector<EndState> ends;
 
 private:
     std::mutex m_mutex;
@@ -531,9 +538,11 @@ TEST(WizardDevicePhase, AnythingThrownEndsTheRunAsAFailedUpdateAndIsRecorded)
         backend.Start();
 
         RecordingView view;
-        ASSERT_NO_THROW(wizard.RunDevicePhase(view));
+        EndState end;
+        ASSERT_NO_THROW(end = wizard.RunDevicePhase(view));
         EXPECT_EQ(wizard.Progress().m_bDone.load(), 1) << "the page's watch sees the end";
-        const EndState& end = wizard.End();
+        ASSERT_EQ(view.ends.size(), 1u) << "the page is sent the end once";
+        EXPECT_EQ(view.ends[0].outcome, UpdateOutcome::UpdateFailed);
         EXPECT_EQ(end.outcome, UpdateOutcome::UpdateFailed);
         EXPECT_EQ(end.exitCode, 4);
         EXPECT_EQ(end.statusText, kUpdateFailedText);

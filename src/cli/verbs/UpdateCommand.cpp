@@ -1,5 +1,5 @@
-// kt7-flash update, in step: the wizard's sequence without windows. The
-// wizard decides; this only prints what it answers.
+// kt7-flash update, in step: the wizard's steps without windows. The model
+// decides; this only prints what its steps answer.
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "texts/UserTexts.h"
 #include "wizard/PackageFileName.h"
 #include "wizard/UpdateWizard.h"
+#include "wizard/WizardSteps.h"
 
 namespace {
 
@@ -30,48 +31,50 @@ std::string FileNameOf(const std::string& path)
 
 // The device phase under the interrupt guard, drawn on the terminal or as
 // JSON lines (every device takes each step together: the lines name none).
-void RunDevicePhase(const CliOptions& options, UpdateWizard& wizard)
+WizardStep RunDevicePhase(const CliOptions& options, WizardSteps& steps)
 {
     InterruptGuard guard(kFlashInterruptNotice);
     // Diagnostic lines echoed with -v would tear a redrawn line apart.
     TerminalPage terminal(stderr, RedrawsInPlace(STDERR_FILENO) && !options.verbose);
     JsonPage json(std::nullopt);
     DevicePhaseView& view = options.json ? static_cast<DevicePhaseView&>(json) : terminal;
-    wizard.RunDevicePhase(view);
+    WizardStep end = steps.RunDevicePhase(view);
     terminal.Finish();
+    return end;
 }
 
-struct Ending {
-    UpdateOutcome outcome = UpdateOutcome::UpdateFailed;
-    std::string packagePath;  // the package loaded, or where it was looked for
-};
-
-Ending RunWizard(const CliOptions& options, RunContext& context, UpdateWizard& wizard)
+// The wizard's steps on a terminal: a notice as a line with the package it
+// names, the message boxes as lines, the welcome page as the package's
+// summary (not with --json). A terminal cannot stay on a page, so the steps
+// go from the start to the end by themselves.
+WizardStep RunWizard(const CliOptions& options, Prompter& say, UpdateWizard& wizard)
 {
-    Prompter& say = context.prompter;
-    const WelcomeState state = wizard.Start();
-    if (!state.note.empty())
-        say.ShowMessage(state.note);
-    if (state.kind != WelcomeState::Kind::Loaded) {
-        say.ShowMessage(state.message);
-        return {UpdateOutcome::PackageLoadFailed, state.path};
+    WizardSteps steps(wizard);
+    WizardStep step = steps.Start();
+    for (;;) {
+        if (!step.notice.empty()) {
+            std::fprintf(stderr, "%s\n", step.notice.c_str());
+            if (!options.json)
+                PrintSummary(step.package.summary);
+        }
+        for (const StepMessage& message : step.messages)
+            say.ShowMessage(message.text);
+        switch (step.page) {
+        case StepPage::Welcome:
+            if (!options.json)
+                PrintSummary(step.package.summary);
+            step = steps.Next();
+            break;
+        case StepPage::FileDialog:
+            step = steps.Cancel();
+            break;
+        case StepPage::Progress:
+            step = RunDevicePhase(options, steps);
+            break;
+        case StepPage::End:
+            return step;
+        }
     }
-    if (!options.json)
-        PrintSummary(state.summary);
-
-    const NextAnswer answer = wizard.Next();
-    if (!answer.notice.empty()) {
-        std::fprintf(stderr, "%s\n", answer.notice.c_str());
-        if (!options.json)
-            PrintSummary(answer.welcome.summary);
-    }
-    if (answer.kind != NextAnswer::Kind::GoOn) {
-        say.ShowMessage(answer.message);
-        return {answer.outcome, wizard.Welcome().path};
-    }
-    say.ShowMessage(answer.message);
-    RunDevicePhase(options, wizard);
-    return {wizard.End().outcome, wizard.Welcome().path};
 }
 
 } // namespace
@@ -88,12 +91,15 @@ UpdateOutcome RunUpdateCommand(const CliOptions& options, RunContext& context, c
     setup.expectedSha256 = options.expectedSha256;
     setup.records = records.settings;
     UpdateWizard wizard(setup);
-    const Ending ending = RunWizard(options, context, wizard);
-    if (!wizard.End().recordsWarning.empty())
-        std::fprintf(stderr, "%s\n", wizard.End().recordsWarning.c_str());
+    const WizardStep end = RunWizard(options, context.prompter, wizard);
+    const UpdateOutcome outcome = end.end.outcome;
+    if (!end.end.recordsWarning.empty())
+        std::fprintf(stderr, "%s\n", end.end.recordsWarning.c_str());
     if (!devices.empty())
-        TerminalBell(options.bell, context.clock).Ring(ending.outcome != UpdateOutcome::Success);
-    const std::vector<DeviceResult> results = wizard.HasRun() ? wizard.End().results : std::vector<DeviceResult>{};
+        TerminalBell(options.bell, context.clock).Ring(outcome != UpdateOutcome::Success);
+    // Each device's result once the update ran; an attempt that ended before
+    // it has said why.
+    const std::vector<DeviceResult> results = wizard.HasRun() ? end.end.results : std::vector<DeviceResult>{};
     if (!options.json && !results.empty()) {
         std::printf("\n");
         for (const DeviceResult& result : results)
@@ -107,8 +113,8 @@ UpdateOutcome RunUpdateCommand(const CliOptions& options, RunContext& context, c
                 if (r.device.location == device.location)
                     result = &r;
             const std::string package =
-                ending.packagePath.empty() ? PackageFileNameFor(device.releaseNumber) : FileNameOf(ending.packagePath);
-            WriteResult(device, package, ExitCodeOf(ending.outcome), {}, result);
+                end.package.path.empty() ? PackageFileNameFor(device.releaseNumber) : FileNameOf(end.package.path);
+            WriteResult(device, package, end.end.exitCode, {}, result);
         }
-    return ending.outcome;
+    return outcome;
 }
