@@ -101,7 +101,8 @@ case $name in
         program=wine; wine_program=probe; gadget_options="release=0100;version=A107;serial=KT7W0001"; verify=none
         expect_text="probe: PASS" ;;
     wine-unplugged)
-        program=wine; gadget_options="release=5512;version=B;serial=KT7W0001;unplug=0@600"; expect_exit=4
+        program=wine; wine_program=update; gadget_options="release=5512;version=B;serial=KT7W0001;unplug=0@600"
+        expect_exit=4
         expect_text="升级失败，请重新连接USB设备并升级"; verify=none ;;
     *) fail "unknown case" ;;
 esac

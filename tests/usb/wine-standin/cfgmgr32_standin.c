@@ -143,7 +143,7 @@ CONFIGRET WINAPI CM_Get_Device_Interface_List_SizeW(PULONG length, LPGUID guid, 
         return CR_INVALID_POINTER;
     if (device)
         return CR_INVALID_DATA; /* hidapi asks for a whole class only */
-    if (!each_interface(guid, flags == CM_GET_DEVICE_INTERFACE_LIST_PRESENT, add_to_list, &list))
+    if (!each_interface(guid, !(flags & CM_GET_DEVICE_INTERFACE_LIST_ALL_DEVICES), add_to_list, &list))
         return CR_FAILURE;
     *length = list.used + 1;
     return CR_SUCCESS;
@@ -157,7 +157,7 @@ CONFIGRET WINAPI CM_Get_Device_Interface_ListW(LPGUID guid, DEVINSTID_W device, 
         return CR_INVALID_POINTER;
     if (device)
         return CR_INVALID_DATA;
-    if (!each_interface(guid, flags == CM_GET_DEVICE_INTERFACE_LIST_PRESENT, add_to_list, &list))
+    if (!each_interface(guid, !(flags & CM_GET_DEVICE_INTERFACE_LIST_ALL_DEVICES), add_to_list, &list))
         return CR_FAILURE;
     /* A device arrived between the size and the list: the caller asks again. */
     if (list.used + 1 > length)
