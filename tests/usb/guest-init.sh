@@ -20,6 +20,11 @@ for m in $(cat /lib/modules/order); do
         *) insmod /lib/modules/$m.ko ;;
     esac || echo "KT7-GUEST: insmod $m failed"
 done
+if [ -e /kt7/share-usr ]; then
+    for m in $(cat /lib/modules/order-share); do
+        insmod /lib/modules/$m.ko || echo "KT7-GUEST: insmod $m failed"
+    done
+fi
 mount -t configfs none /sys/kernel/config
 echo "KT7-GUEST: modules loaded at $(uptime_s) s"
 

@@ -10,6 +10,9 @@ set -euo pipefail
 cache=${1:-${KT7_USB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kt7-usb}}
 # Loaded in this order: the package has no modules.dep, so dependencies first.
 modules=(usb-common usbcore hid hid-generic usbhid udc-core dummy_hcd configfs libcomposite usb_f_hid)
+# Loaded only by cases that share a host folder over 9p (the Windows cases).
+share_modules=(virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev virtio_pci 9pnet 9pnet_virtio
+               netfs fscache 9p)
 
 log() { echo "prepare-host: $*" >&2; }
 
@@ -27,7 +30,8 @@ install_missing() {
     "${sudo[@]}" apt-get install -y -qq --no-install-recommends "$@" >&2
 }
 
-install_missing qemu-system-x86 busybox-static xz-utils
+# udev: the Windows cases run Debian's udevd in the guest, from the host's /usr.
+install_missing qemu-system-x86 busybox-static xz-utils udev
 
 # The metapackage names the current kernel package.
 kernel_package() {
@@ -39,7 +43,8 @@ mkdir -p "$cache"
 # Cases may start side by side; one of them fetches, the others wait.
 exec 9>"$cache/.lock"
 flock 9
-if [ -s "$cache/vmlinux" ] && [ -f "$cache/modules/usb_f_hid.ko" ] && [ -f "$cache/kernel-version" ]; then
+if [ -s "$cache/vmlinux" ] && [ -f "$cache/modules/usb_f_hid.ko" ] && [ -f "$cache/modules/9p.ko" ] &&
+   [ -f "$cache/kernel-version" ]; then
     echo "$cache"
     exit 0
 fi
@@ -60,7 +65,9 @@ deb=$(ls "$work"/*.deb)
 
 mkdir -p "$work/root"
 dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$work/root" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/hid/*' \
-    './lib/modules/*/kernel/drivers/usb/*' './lib/modules/*/kernel/fs/configfs/*'
+    './lib/modules/*/kernel/drivers/usb/*' './lib/modules/*/kernel/fs/configfs/*' \
+    './lib/modules/*/kernel/drivers/virtio/*' './lib/modules/*/kernel/net/9p/*' './lib/modules/*/kernel/fs/9p/*' \
+    './lib/modules/*/kernel/fs/netfs/*' './lib/modules/*/kernel/fs/fscache/*'
 
 vmlinuz=$(ls "$work"/root/boot/vmlinuz-* | head -n 1)
 version=${vmlinuz##*/vmlinuz-}
@@ -73,7 +80,7 @@ tail -c +$((offset + 1)) "$vmlinuz" | xz -dc --single-stream > "$work/vmlinux" 2
 head -c 4 "$work/vmlinux" | grep -q 'ELF' || { log "the xz stream in $vmlinuz is not an ELF kernel"; exit 1; }
 
 mkdir -p "$work/modules"
-for m in "${modules[@]}"; do
+for m in "${modules[@]}" "${share_modules[@]}"; do
     found=$(find "$work/root/lib/modules" -name "$m.ko" -o -name "$m.ko.xz" | head -n 1)
     [ -n "$found" ] || { log "module $m not in $package"; exit 1; }
     case "$found" in
@@ -86,6 +93,7 @@ rm -rf "$cache/modules"
 mv "$work/modules" "$cache/modules"
 mv "$work/vmlinux" "$cache/vmlinux"
 printf '%s\n' "${modules[@]}" > "$cache/module-order"
+printf '%s\n' "${share_modules[@]}" > "$cache/module-order-share"
 echo "$version" > "$cache/kernel-version"
 log "kernel $version cached in $cache"
 echo "$cache"

@@ -9,7 +9,13 @@
 # Cases: probe, release5512, release0100, two-devices (with a foreign HID
 # device beside them), bootloader, no-return, unplugged, stalled, parallel
 # (four devices of two kinds with --parallel, timed against one of them),
-# verify (two devices, every area and block read back through hidraw).
+# verify (two devices, every area and block read back through hidraw);
+# the Windows cases run kt7-flash.exe (from the MinGW build, default
+# <source>/build-windows, else $KT7_WINDOWS_BUILD_DIR) under Wine in the guest,
+# through Wine's HID stack: wine-update (list with serial numbers, info, an
+# update), wine-verify (an update with --verify), wine-unplugged (unplugged
+# mid-write), wine-probe (kt7-usb-probe.exe: hidapi's Windows backend). They
+# are skipped (exit 77) when that build, Wine or MinGW-w64 is missing.
 # KT7_USB_CACHE overrides the kernel cache directory; the work files stay in
 # BUILD_DIR/tests/usb/work/CASE for inspection.
 set -euo pipefail
@@ -25,6 +31,9 @@ flash_bin=$build/src/cli/kt7-flash
 pack_bin=$build/tools/kt7-pack/kt7-pack
 probe_bin=$build/tests/usb/kt7-usb-probe
 verify_bin=$build/tests/usb/kt7-usb-verify
+windows_build=${KT7_WINDOWS_BUILD_DIR:-$here/../../build-windows}
+flash_exe=$windows_build/src/cli/kt7-flash.exe
+probe_exe=$windows_build/tests/usb/kt7-usb-probe.exe
 
 trap 'echo "usb case $name: FAIL: unexpected error at line $LINENO" >&2' ERR
 fail() { echo "usb case $name: FAIL: $*" >&2; exit 1; }
@@ -34,12 +43,14 @@ need() { [ -x "$1" ] || fail "$1 is not built"; }
 devices=1             # emulated devices of ours
 others=0              # other HID devices beside them (another vendor ID)
 gadget_options=""     # kt7-gadget options, simulator syntax (flash=/out is added)
-program=update        # update: kt7-flash update; probe: kt7-usb-probe
+program=update        # update: kt7-flash update; probe: kt7-usb-probe; wine: kt7-flash.exe under Wine
 update_options=""     # more options for kt7-flash update
 release=5512          # the release number every device must be listed with
 package=KT7_Down.dat  # the package the devices must end up with
 decoy=""              # another package beside it that must not be used
 bootloader=no         # yes: a boot-loader image is beside the program and must be written
+wine_program=flash    # wine: flash (kt7-flash.exe list, info, update), update (the update alone)
+                      # or probe (kt7-usb-probe.exe)
 expect_exit=0
 expect_text="升级成功，可以断开连接，耗时"
 also_text=""
@@ -76,8 +87,35 @@ case $name in
     no-return)
         gadget_options="release=5512;version=B;noreattach=0"; expect_exit=4
         expect_text="无法连接USB，请检查USB连接！"; verify=blank ;;
+    wine-update)
+        # Under Wine a device has no port location: it is listed by its
+        # serial number, which the gadget gives it.
+        program=wine; gadget_options="release=5512;version=B;serial=KT7W0001" ;;
+    wine-verify)
+        program=wine; wine_program=update; gadget_options="release=5512;version=B;serial=KT7W0001"
+        update_options="--verify" ;;
+    wine-probe)
+        # hidapi's Windows backend itself: reads that time out around
+        # commands, unread answers, a reset (one device: Wine 8.0 loses two
+        # that come back together).
+        program=wine; wine_program=probe; gadget_options="release=0100;version=A107;serial=KT7W0001"; verify=none
+        expect_text="probe: PASS" ;;
+    wine-unplugged)
+        program=wine; wine_program=update; gadget_options="release=5512;version=B;serial=KT7W0001;unplug=0@600"
+        expect_exit=4
+        expect_text="升级失败，请重新连接USB设备并升级"; verify=none ;;
     *) fail "unknown case" ;;
 esac
+
+skip() { echo "usb case $name: SKIP: $*"; exit 77; }
+if [ "$program" = wine ]; then
+    [ -f "$flash_exe" ] || skip "no $flash_exe (KT7_BUILD_DIR=build-windows scripts/build --windows)"
+    [ "$wine_program" = flash ] || [ -f "$probe_exe" ] ||
+        skip "no $probe_exe (scripts/build --windows -DKT7_BUILD_TESTS=ON, as scripts/test-windows does)"
+    command -v wine >/dev/null && [ -x /usr/lib/wine/wine64 ] || skip "Debian's wine64 is not installed"
+    command -v x86_64-w64-mingw32-gcc >/dev/null || skip "no MinGW-w64 C compiler for the test stand-in DLL"
+    limit=${KT7_USB_TIME_LIMIT:-540}
+fi
 
 # --- the stage: what the guest sees in /kt7 --------------------------------
 need "$gadget_bin"
@@ -111,6 +149,35 @@ awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "one=%.1f four=%.1f\n", b -
 exit $status
 PARALLEL
     command="sh /kt7/parallel.sh"
+elif [ "$program" = wine ]; then
+    need "$pack_bin"; need "$verify_bin"
+    "$here/make-packages.sh" "$pack_bin" "$work/packages"
+    cp "$work/packages/main.dat" "$stage/$package"
+    cp "$flash_exe" "$stage/"
+    # Debian 12's Wine lacks configuration-manager functions that hidapi
+    # needs; the test stand-in gives them, in this guest only.
+    x86_64-w64-mingw32-gcc -O2 -Wall -shared -static-libgcc -o "$stage/cfgmgr32.dll" \
+        "$here/wine-standin/cfgmgr32_standin.c" "$here/wine-standin/cfgmgr32_standin.def" -lsetupapi
+    cp -a "$("$here/make-wine-prefix.sh" "$build/tests/usb/wine-prefix")" "$stage/wine-prefix"
+    mkdir -p "$stage/wine-etc"
+    echo 'root:x:0:0:root:/root:/bin/sh' > "$stage/wine-etc/passwd"
+    echo 'root:x:0:' > "$stage/wine-etc/group"
+    [ ! -f /etc/ld.so.cache ] || cp /etc/ld.so.cache "$stage/wine-etc/"
+    [ ! -d /etc/fonts ] || cp -r /etc/fonts "$stage/wine-etc/"
+    cp "$here/wine-guest.sh" "$stage/"
+    touch "$stage/share-usr"
+    echo 1536 > "$stage/guest-memory"
+    [ "$wine_program" != probe ] || cp "$probe_exe" "$stage/"
+    {
+        echo 'run() { sh /kt7/wine-guest.sh run "$@"; }'
+        echo 'sh /kt7/wine-guest.sh setup || exit'
+        case $wine_program in
+            probe) echo "run probe kt7-usb-probe.exe $devices 4096" ;;
+            flash) echo 'run list kt7-flash.exe list && run info kt7-flash.exe info --dir Z:/tmp/kt7 || exit' ;;
+        esac
+        [ "$wine_program" = probe ] || echo "run update kt7-flash.exe update -v $update_options --dir Z:/tmp/kt7"
+    } > "$stage/wine-steps.sh"
+    command="sh /kt7/wine-steps.sh"
 else
     need "$flash_bin"; need "$pack_bin"; need "$verify_bin"
     cp "$flash_bin" "$stage/"
@@ -200,7 +267,7 @@ case $verify in
         ;;
 esac
 
-if [ "$program" = update ]; then
+if [ "$program" = update ] || [ "$wine_program$program" = flashwine ]; then
     sed 's/^/  list: /' "$out/list.log"
     listed=$(grep -Ec "release $release[[:space:]]" "$out/list.log" || true)
     [ "$listed" -eq "$devices" ] || fail "kt7-flash list shows $listed device(s) with release $release, expected $devices"
@@ -210,6 +277,13 @@ if [ "$program" = update ]; then
         grep -Eq "KT7_Down$release\\.dat[[:space:]]+commands 0xE1-0xE6" "$out/list.log" || fail "the listing does not choose the device's own package and codes"
     fi
 fi
+if [ "$wine_program$program" = flashwine ]; then
+    # No port location under Wine: the device goes by its serial number.
+    grep -Eq '^0[[:space:]]+serial:KT7W0001[[:space:]].*serial KT7W0001$' "$out/list.log" ||
+        fail "kt7-flash.exe list does not name the device by its serial number"
+    grep -q 'M101' "$out/info.log" || fail "kt7-flash.exe info does not show the package: $(head -n 3 "$out/info.log")"
+fi
+[ "$program" != wine ] || sed 's/^/  wine: /' "$out/times.log"
 
 # Throughput of the programming traffic through the kernel path.
 [ "$verify" = updated ] || [ "$verify" = parallel ] && for ((i = 0; i < devices; i++)); do

@@ -4,7 +4,10 @@
 #   run-guest.sh CACHE_DIR STAGE_DIR OUT_DIR [TIME_LIMIT_S]
 #
 # STAGE_DIR becomes /kt7 in the guest and must hold case.sh; an optional
-# device-count file sets how many emulated USB controllers exist. Shared
+# device-count file sets how many emulated USB controllers exist, an optional
+# guest-memory file the guest's memory in MiB (default 512), and a share-usr
+# file shares the host's /usr read-only over 9p (tag "usr"; the guest loads
+# the 9p modules for it). Shared
 # libraries of the executables in STAGE_DIR are copied in. OUT_DIR receives
 # console.log and every file the case left in /out. The exit status is the
 # case script's, 124 on the time limit, 125 when the guest gave no result.
@@ -23,6 +26,7 @@ cp "$here/guest-init.sh" "$root/init"
 chmod +x "$root/init"
 cp "$cache"/modules/*.ko "$root/lib/modules/"
 cp "$cache/module-order" "$root/lib/modules/order"
+cp "$cache/module-order-share" "$root/lib/modules/order-share"
 cp -a "$stage/." "$root/kt7/"
 
 # Debug info only slows the guest's start (the initramfs is unpacked under TCG).
@@ -43,9 +47,14 @@ done
 
 (cd "$root" && find . | busybox cpio -o -H newc 2>/dev/null) > "$out/initramfs.cpio"
 
+memory=$(cat "$stage/guest-memory" 2>/dev/null || echo 512)
+share=()
+[ ! -e "$stage/share-usr" ] || share=(-fsdev local,id=usr,path=/usr,security_model=none,readonly=on
+                                      -device virtio-9p-pci,fsdev=usr,mount_tag=usr)
+
 console="$out/console.log"
 status=0
-timeout --kill-after=5 "$limit" qemu-system-x86_64 -accel tcg -nographic -no-reboot -m 512 \
+timeout --kill-after=5 "$limit" qemu-system-x86_64 -accel tcg -nographic -no-reboot -m "$memory" "${share[@]}" \
     -kernel "$cache/vmlinux" -initrd "$out/initramfs.cpio" \
     -append "console=ttyS0 quiet panic=-1" </dev/null > "$console" 2>&1 || status=$?
 rm -f "$out/initramfs.cpio"

@@ -1,7 +1,7 @@
 // kt7-usb-probe: a guest-side check of the hidapi backend against gadget
 // devices, without the engine. Lists the devices, asks each for its
-// boot-loader version, writes a marked page into every device, resets them and
-// waits until all are back. Prints one "probe:" line per finding; exit 0 when
+// boot-loader version, writes a marked page into every device, reads answers
+// around reads that time out, resets them and waits until all are back. Prints one "probe:" line per finding; exit 0 when
 // everything held.
 //
 //   kt7-usb-probe EXPECTED_DEVICES MARK_PAGE
@@ -45,6 +45,40 @@ bool VersionAfterUnreadAnswers(DeviceSet& devices)
     if (!io.WriteReport(report, kReportSize, nullptr, 1000, 0) || !io.ReadReport(report, kReportSize, nullptr, 1000, 0))
         return false;
     return report[1] == 'A' || report[1] == 'B';
+}
+
+// Reads that run out of time before a command and after a whole answer, then
+// a new command: each answer read is whole and the right one.
+// hidapi on Windows leaves its overlapped read pending when a read times out
+// and finishes that read on the next call, so the report a timed-out read
+// waited for arrives at the next read, as hidraw's queue delivers it.
+bool AnswersAroundTimedOutReads(DeviceSet& devices)
+{
+    CHidIO io(devices.Backend());
+    if (io.OpenDevice(kDeviceVendorId, kDeviceProductId) == 0)
+        return false;
+    uint8_t report[kReportSize];
+    const auto timesOut = [&] {
+        return !io.ReadReport(report, kReportSize, nullptr, 300, 0) && io.LastError() == TransferError::TimedOut;
+    };
+    const auto ask = [&](CommandPacket packet) {
+        BuildCommandReport(packet, report);
+        return io.WriteReport(report, kReportSize, nullptr, 1000, 0) == 1;
+    };
+    const auto answer = [&] { return io.ReadReport(report, kReportSize, nullptr, 1000, 0) == 1; };
+    const auto isVersion = [&] { return report[1] == 'A' || report[1] == 'B'; };
+
+    if (!timesOut() || !ask(CommandPacket{HID_CMD_VERSION, 0, 0}) || !answer() || !isVersion())
+        return false;
+    // A page is four reports; a read after the last finds none.
+    if (!ask(CommandPacket{devices.CommandCode(HID_CMD_READ), 0, 1}))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (!answer())
+            return false;
+    if (!timesOut())
+        return false;
+    return ask(CommandPacket{HID_CMD_VERSION, 0, 0}) && answer() && isVersion() && timesOut();
 }
 
 }  // namespace
@@ -100,6 +134,10 @@ int main(int argc, char** argv)
         stale += !VersionAfterUnreadAnswers(devices);
     std::printf("probe: version answer after unread answers: %d of %d wrong\n", stale, rounds);
     ok = ok && stale == 0;
+
+    const bool timedOut = AnswersAroundTimedOutReads(devices);
+    std::printf("probe: answers around timed-out reads: %s\n", timedOut ? "right" : "WRONG");
+    ok = ok && timedOut;
 
     ok = devices.IsDevicePresent() && ok;
     const int before = devices.m_deviceCount;
