@@ -41,12 +41,13 @@ bool ChosenDevicesAttached(const CliOptions& options, HidBackend& devices)
 }
 
 // Where the package is looked for: the file or folder named, else the
-// program's folder and then the current one.
+// current folder, where a terminal is started and a download lies, and then
+// the program's.
 PackagePlaces PlacesOf(const CliOptions& options)
 {
     std::error_code error;
     return {options.file.value_or(options.dir.value_or("")), GetProgramDirectory(),
-            PathToUtf8(std::filesystem::current_path(error))};
+            PathToUtf8(std::filesystem::current_path(error)), true};
 }
 
 // The folder the packages are looked for in (a named file's own folder).

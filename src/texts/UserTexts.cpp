@@ -92,6 +92,11 @@ std::string ElapsedText(uint32_t elapsedMs)
     return "升级成功，可以断开连接，耗时" + DurationText(elapsedMs);
 }
 
+std::string WaitingForDeviceText(uint32_t remainingMs)
+{
+    return std::string(kWaitingForDevicesText) + "（还剩 " + std::to_string((remainingMs + 999) / 1000) + " 秒）";
+}
+
 std::string EraseEstimateText(uint32_t remainMs)
 {
     return "正在擦除，预估剩余" + RemainingTimeText(remainMs) + "...";
@@ -120,6 +125,21 @@ std::string AreaReadBackDiffersMessage(int areaNumber)
 std::string DeviceSpecificFileText(const std::string& releaseText)
 {
     return "（版本号为 " + releaseText + " 的设备只用这个专用的升级文件）";
+}
+
+std::string NearNamedPackageText(const std::string& nearPath, const std::string& fileName)
+{
+    return "名称相近的文件：" + nearPath + "\n如果它就是升级文件，请把它改名为 " + fileName + "，或直接指定这个文件。";
+}
+
+std::string PackageInUseText(const std::string& path, const std::string& sha256)
+{
+    return kPackagePathPrefix + path + "  " + FingerprintLine(sha256);
+}
+
+std::string PassedOverPackageText(const std::string& path)
+{
+    return "未使用另一处同名但内容不同的升级文件：" + path;
 }
 
 std::string DevicePermissionText(const std::string& deniedPaths, const std::string& rulePath,
@@ -247,6 +267,11 @@ std::string WatchCountText(int updated, int failed, int inProgress)
     return Format("%d updated, %d failed, %d in progress", updated, failed, inProgress);
 }
 
+std::string HiddenDevicesText(int hidden, int working)
+{
+    return Format("…另有 %d 台设备（其中 %d 台正在升级）", hidden, working);
+}
+
 std::string FlashRetryText(int nextAttempt, int attempts)
 {
     return Format("failed; trying again (attempt %d of %d) once the device is there", nextAttempt, attempts);
@@ -302,7 +327,7 @@ const char kFlashHelpDescription[] =
     "Updates speed-camera warning devices (USB HID 0416:b500) from an update\n"
     "package: FILE, or KT7_Down.dat in DIR (KT7_DownXXXX.dat for a device whose\n"
     "release number XXXX selects its own package). Without either, the package\n"
-    "is looked for in the program's own directory, then in the current one.";
+    "is looked for in the current directory, then in the program's own one.";
 
 const char kFlashHelpFooter[] =
     "Each verb's options: kt7-flash VERB --help.\n"

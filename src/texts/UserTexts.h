@@ -21,6 +21,8 @@ inline constexpr char kPackagePathPrefix[] = "升级文件：";
 // tooltip, all of it.
 std::string FingerprintLine(const std::string& sha256);
 std::string FingerprintWhole(const std::string& sha256);
+// Below the summary of a package without the KT7.0 solution's mark.
+inline constexpr char kNotMarkedKt7Text[] = "注意：此升级文件未标明适用于KT7.0方案，可能不是本设备的升级文件！";
 inline constexpr char kFileDialogTitle[] = "选择升级文件";
 inline constexpr char kFileDialogFilter[] = "升级文件 (KT7_Down*.dat)";
 inline constexpr char kFileDialogFilterName[] = "升级文件";
@@ -85,6 +87,9 @@ inline constexpr char kCheckingBootloaderText[] = "检查设备引导程序…";
 inline constexpr char kRefreshingBootloaderText[] = "正在更新设备引导程序，请勿断开连接…";
 // While the devices reset and come back.
 inline constexpr char kWaitingForDevicesText[] = "等待设备重新连接…";
+// A failed device awaited for its next attempt, with the time left:
+// "等待设备重新连接…（还剩 25 秒）".
+std::string WaitingForDeviceText(uint32_t remainingMs);
 
 // Areas are numbered in programming order: 1 map, 2 voice, 3 main program.
 std::string AreaLabel(int deviceCount, int areaNumber);  // "Device:%d,Area:%d "
@@ -151,6 +156,17 @@ inline constexpr char kFileDamaged[] = "文件已损坏，请重新下载升级�
 inline constexpr char kFileNoMemory[] = "内存不足";
 // "（版本号为 0100 的设备只用这个专用的升级文件）"
 std::string DeviceSpecificFileText(const std::string& releaseText);
+// Where the package was not found lies a file of a near name (a browser's
+// "KT7_Down (1).dat"): it may be the package; how to use it.
+std::string NearNamedPackageText(const std::string& nearPath, const std::string& fileName);
+
+// --- Which package ------------------------------------------------------------
+// The package a terminal's update uses, on one line: "升级文件：<path>
+// SHA-256：3b5c9f0e12a4…".
+std::string PackageInUseText(const std::string& path, const std::string& sha256);
+// Another place searched holds a file of the package's name with other
+// contents, which was not used.
+std::string PassedOverPackageText(const std::string& path);
 
 // --- Device access ----------------------------------------------------------
 // Which devices this user may not open, the rule that grants access, and the
@@ -161,6 +177,8 @@ std::string DevicePermissionText(const std::string& deniedPaths, const std::stri
 // --- Results, in the terminal and the records -------------------------------
 inline constexpr char kResultUpdated[] = "升级成功";
 inline constexpr char kFailedResultText[] = "升级失败";
+// A device plugged in while a watch was ending (after Ctrl-C): not touched.
+inline constexpr char kNotStartedAfterStop[] = "未升级（Ctrl-C 之后接入）";
 // "未完成：sim-1 的设备失败，升级已停止"
 std::string StoppedByText(const std::string& location);
 // "升级失败 (4)" with the ending's exit code.
@@ -229,6 +247,9 @@ inline constexpr char kFlashWatchStoppingNotice[] =
     "kt7-flash: the watch ends once the devices being updated are done;\n"
     "no new device is started. Stopping them now would leave them half-written.";
 std::string WatchCountText(int updated, int failed, int inProgress);
+// Below the devices' rows when there are more devices than rows: "…另有 12
+// 台设备（其中 3 台正在升级）".
+std::string HiddenDevicesText(int hidden, int working);
 // --retry, after a device's failed attempt: "failed; trying again (attempt 2
 // of 3) once the device is there", or that it did not come back in time.
 std::string FlashRetryText(int nextAttempt, int attempts);
@@ -266,6 +287,10 @@ std::string UnexpectedPackageText(const std::string& path, const std::string& sh
                                   const std::vector<std::string>& expected);
 // info's line for the package's SHA-256, whole.
 std::string InfoSha256Line(const std::string& sha256);
+// info's last line for a package that passes its checks but lacks the
+// KT7.0 mark (kNotMarkedKt7Text is above it).
+inline constexpr char kInfoPassesButNotMarked[] =
+    "The package passes every check, but it is not marked as a KT7.0 package.";
 // info's last line for a package that passes its checks but is refused by
 // --expect-sha256 (the refusal's message follows on standard error).
 inline constexpr char kInfoPassesButNotExpected[] =

@@ -73,7 +73,8 @@ public:
     // For a face that cannot stay where the wizard would (a worker of a run
     // of several devices): the attempt ends here, before a run began, with
     // `outcome` and the message it was shown; End() and the records say so
-    // for the devices attached now.
+    // for the devices attached now, except when its package could not be
+    // used: then no device was reached, and no record says one failed.
     void EndWithoutRun(UpdateOutcome outcome, const std::string& message);
 
     const DeviceSet& Devices() const { return m_devices; }
@@ -93,7 +94,9 @@ private:
     PackageLoad Expected(PackageLoad load) const;
     void RunDevicePhaseSteps(DevicePhaseView& view);
     void EndAfterThrow(DevicePhaseView& view, const std::string& what);
-    void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure);
+    // `record`: whether the devices' records are written.
+    void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure,
+                bool record = true);
     void WriteRecords();
 
     // What the records say of the package in use.

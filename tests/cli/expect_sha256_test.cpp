@@ -21,6 +21,14 @@ std::string Upper(std::string text)
     return text;
 }
 
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // Whether the trace holds any report written to device `device` (-1: to any).
 bool AnythingSentTo(const std::string& trace, int device)
 {
@@ -73,6 +81,7 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
         std::vector<std::string> args;
         int exitCode;
         std::vector<int> untouched;  // devices sent nothing
+        const char* refused = "KT7_Down.dat";  // the file the message names
     };
     const std::string& g = m_generic;
     const std::string& s = m_special;
@@ -84,8 +93,11 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
          {"update", "--expect-sha256", s, "--expect-sha256", g}, 0, {}},
         {"parallel, both kinds' packages given", "devices=2;release=5512,0123",
          {"update", "--parallel", "--expect-sha256", g, "--expect-sha256", s}, 0, {}},
+        // Refused once, before any device is touched.
         {"parallel, one kind's package not given", "devices=2;release=5512,0123",
-         {"update", "--parallel", "--expect-sha256", g}, 1, {1}},
+         {"update", "--parallel", "--expect-sha256", g}, 1, {0, 1}, "KT7_Down0123.dat"},
+        {"parallel, another SHA-256", "devices=3", {"update", "--parallel", "--expect-sha256", s}, 1, {0, 1, 2}},
+        {"watch, another SHA-256", "devices=2", {"update", "--watch", "--expect-sha256", s}, 1, {0, 1}},
         {"status with another SHA-256", "devices=1", {"status", "--expect-sha256", s}, 1, {0}},
     };
     for (const Case& c : cases) {
@@ -100,9 +112,12 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
             continue;
         }
         // The message names the file refused, its SHA-256, those expected,
-        // and what to do.
-        const bool generic = c.untouched.front() == 0;
-        const std::string file = m_dir.File(generic ? "KT7_Down.dat" : "KT7_Down0123.dat");
+        // and what to do, once however many devices take it; no device is
+        // counted as failed.
+        const bool generic = std::string(c.refused) == "KT7_Down.dat";
+        const std::string file = m_dir.File(c.refused);
+        EXPECT_EQ(Occurrences(ran.run.err, "is not the package expected"), 1) << ran.run.err;
+        EXPECT_THAT(ran.run.out + ran.run.err, Not(HasSubstr("升级失败")));
         EXPECT_THAT(ran.run.err, HasSubstr(file + " is not the package expected"));
         EXPECT_THAT(ran.run.err, HasSubstr("its SHA-256:  " + (generic ? g : s)));
         EXPECT_THAT(ran.run.err, HasSubstr("expected:     " + (generic ? s : g)));

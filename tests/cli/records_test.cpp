@@ -82,7 +82,8 @@ TEST_F(Records, AParallelRunRecordsEveryDeviceTheFailingOneWithItsMessage)
 
 // A device that failed is tried again once it is back; each attempt is a
 // record and a row, and the run ends as the last attempt did. A package
-// that cannot be loaded is not tried again.
+// that cannot be loaded is not tried again, and as no device was reached,
+// no record is added.
 TEST_F(Records, ARetriedDeviceHasARecordOfEachAttempt)
 {
     const CliRun run = Update("devices=2;drop=1@60", {"--parallel", "--retry", "2", "--records", RecordsFile()});
@@ -102,7 +103,7 @@ TEST_F(Records, ARetriedDeviceHasARecordOfEachAttempt)
     const CliRun noPackage = Update("devices=1", {"--parallel", "--retry", "2", "--records", RecordsFile()});
     EXPECT_EQ(noPackage.exitCode, 1);
     EXPECT_THAT(noPackage.err, Not(HasSubstr("trying again")));
-    EXPECT_EQ(Read().records.size(), 4u) << "one record of the package's failure";
+    EXPECT_EQ(Read().records.size(), 3u) << "no device was reached: no record says one failed";
 }
 
 #ifndef _WIN32

@@ -22,6 +22,7 @@
 #include "platform/UpdateLock.h"
 #include "records/RecordsReading.h"
 #include "support/PackageTestFiles.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -216,7 +217,11 @@ TEST_F(WatchUpdate, InterruptWhileADeviceIsWrittenWaitsForItAndStartsNoOther)
     EXPECT_THAT(run.err, HasSubstr(kStoppingNotice));
     EXPECT_TRUE(HoldsTheUpdate(Package(), Image(0))) << "the device being written is finished";
     EXPECT_FALSE(ImageExists(1)) << "a device that came after Ctrl-C is not touched";
-    EXPECT_THAT(run.out, Not(HasSubstr("sim-1"))) << run.err;
+    // but named, so that it does not leave the bench thought updated; it
+    // does not change the exit code.
+    EXPECT_THAT(run.err, HasSubstr(std::string("sim-1：") + kNotStartedAfterStop));
+    EXPECT_THAT(run.out, testing::ContainsRegex("sim-1 +- +5512 +KT7_Down.dat +" + std::string(kNotStartedAfterStop)))
+        << run.out;
     // The watch's banner and its notice fit an 80-column terminal; the
     // notice's first line with the "^C" the terminal echoed before it.
     std::istringstream lines(run.err);

@@ -170,14 +170,14 @@ TEST(RecordTable, ColumnsLineUpWithChineseHeadings)
     failed.attempt = 2;
     EXPECT_EQ(RecordsTable({At("2026-12-10T08:15:30Z", 480, "success"), failed}, 80),
               "时间        工位 位置  序列号 版本号 升级文件   结果                  耗时 次数\n"
-              "12-10 16:15 A    1-2.3 0001A3 5512   KT7_Down.d 成功                 16.0s    1\n"
-              "12-10 16:16 A    1-2.4 -      5512   KT7_Down.d 失败 区域3数据写入失  8.2s    2\n");
+              "12-10 16:15 A    1-2.3 0001A3 5512   KT7_Down.… 成功                 16.0s    1\n"
+              "12-10 16:16 A    1-2.4 -      5512   KT7_Down.… 失败 区域3数据写入…   8.2s    2\n");
     // Given room, the reason is whole.
     EXPECT_NE(RecordsTable({failed}, 90).find("失败 区域3数据写入失败 8.2s    2\n"), std::string::npos);
 }
 
 // Long texts everywhere: no line reaches the terminal's last column, the
-// reason is clipped, and the long station and package names give up width
+// reason is clipped with a mark that says so, and the long station and package names give up width
 // before the result does.
 TEST(RecordTable, ClippedToTheTerminalsWidth)
 {
@@ -207,7 +207,7 @@ TEST(RecordTable, ClippedToTheTerminalsWidth)
 
     const std::vector<std::string> wide = Lines(RecordsTable({r}, 200));
     EXPECT_NE(wide[1].find("第17字节不同"), std::string::npos) << "room enough for the whole reason: " << wide[1];
-    EXPECT_NE(wide[1].find("east bench b"), std::string::npos) << "the station up to its column's limit: " << wide[1];
+    EXPECT_NE(wide[1].find("east bench …"), std::string::npos) << "the station up to its column's limit: " << wide[1];
 }
 
 // What a device reports (its serial number) or a hand-edited file holds

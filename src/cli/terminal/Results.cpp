@@ -76,12 +76,12 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
     std::vector<std::vector<std::string>> rows;
     for (const DeviceRun& run : runs) {
         // The message the user was shown; where and why (the cause) is in the log.
-        std::string result = ResultText(ExitCodeOf(run.outcome));
-        if (run.outcome != UpdateOutcome::Success && !run.message.empty())
+        std::string result = run.started ? ResultText(ExitCodeOf(run.outcome)) : std::string(kNotStartedAfterStop);
+        if (run.started && run.outcome != UpdateOutcome::Success && !run.message.empty())
             result += "  " + OnOneLine(run.message);
         const DeviceView device = ViewOf(run.device);
         rows.push_back({device.location, device.serial.empty() ? "-" : device.serial, device.release, run.package,
-                        result, DurationText(run.elapsedMs), std::to_string(run.attempt)});
+                        result, run.started ? DurationText(run.elapsedMs) : "-", std::to_string(run.attempt)});
         retried = retried || run.attempt > 1;
     }
     const std::string table = FitTable(Layout(retried), std::move(rows), columns);

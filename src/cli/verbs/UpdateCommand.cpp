@@ -46,24 +46,36 @@ struct Ending {
     std::string packagePath;  // the package loaded, or where it was looked for
 };
 
+// What the package is, and which file it is: a package of the same name
+// elsewhere may be an older one.
+void PrintPackageInUse(const WelcomeState& state)
+{
+    PrintSummary(state.summary);
+    std::printf("%s\n", PackageInUseText(state.path, state.sha256).c_str());
+    if (!state.passedOver.empty())
+        std::fprintf(stderr, "%s\n", PassedOverPackageText(state.passedOver).c_str());
+}
+
 Ending RunWizard(const CliOptions& options, RunContext& context, UpdateWizard& wizard)
 {
     Prompter& say = context.prompter;
     const WelcomeState state = wizard.Start();
-    if (!state.note.empty())
+    // A package not there is the first thing to put right: a word about the
+    // device before it would send the user to the wrong one.
+    if (!state.note.empty() && state.kind == WelcomeState::Kind::Loaded)
         say.ShowMessage(state.note);
     if (state.kind != WelcomeState::Kind::Loaded) {
         say.ShowMessage(state.message);
         return {UpdateOutcome::PackageLoadFailed, state.path};
     }
     if (!options.json)
-        PrintSummary(state.summary);
+        PrintPackageInUse(state);
 
     const NextAnswer answer = wizard.Next();
     if (!answer.notice.empty()) {
         std::fprintf(stderr, "%s\n", answer.notice.c_str());
         if (!options.json)
-            PrintSummary(answer.welcome.summary);
+            PrintPackageInUse(answer.welcome);
     }
     if (answer.kind != NextAnswer::Kind::GoOn) {
         say.ShowMessage(answer.message);
