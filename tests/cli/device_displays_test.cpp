@@ -96,14 +96,14 @@ TEST(WatchDisplay, WithoutATerminalEveryChangeIsALineAndTheCountFollowsStartsAnd
     WatchDisplay display(out, false);
     PlayTwoDevices(display);
     EXPECT_EQ(Contents(out),
-              "0 updated, 0 failed, 1 in progress\n"
-              "0 updated, 0 failed, 2 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 2 台\n"
               "1-1  main\n"
               "1-2: gone\n"
               "1-2  failed (4)\n"
-              "0 updated, 1 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 1 台，正在升级 1 台\n"
               "1-1  done\n"
-              "1 updated, 1 failed, 0 in progress\n");
+              "设备：升级成功 1 台，升级失败 1 台，正在升级 0 台\n");
     std::fclose(out);
 }
 
@@ -120,16 +120,16 @@ TEST(WatchDisplay, OnATerminalResultsScrollAboveTheRowsInProgressAndTheCount)
     }
     // Each redraw goes up exactly as many lines as the one before drew.
     EXPECT_EQ(Contents(out),
-              "0 updated, 0 failed, 0 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 0 台\n"
               "\x1b[1A\r\x1b[J"
               "1-1\n"
-              "0 updated, 0 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
               "\x1b[2A\r\x1b[J"
               "1-1   50%\n"
-              "0 updated, 0 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
               "\x1b[2A\r\x1b[J"
               "1-1  done\n"
-              "1 updated, 0 failed, 0 in progress\n");
+              "设备：升级成功 1 台，升级失败 0 台，正在升级 0 台\n");
     std::fclose(out);
 }
 
@@ -145,7 +145,7 @@ TEST(WatchDisplay, ItsEndWipesWhatTheTerminalEchoedBelowTheCount)
     display.Ended(display.Started("1-1"), true, "done");
     const size_t before = Contents(out).size();
     display.Finish();
-    EXPECT_EQ(Contents(out).substr(before), "\x1b[1A\r\x1b[J1 updated, 0 failed, 0 in progress\n");
+    EXPECT_EQ(Contents(out).substr(before), "\x1b[1A\r\x1b[J设备：升级成功 1 台，升级失败 0 台，正在升级 0 台\n");
     std::fclose(out);
 }
 

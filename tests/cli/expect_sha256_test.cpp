@@ -9,6 +9,7 @@
 #include "CliRun.h"
 #include "platform/Sha256.h"
 #include "support/PackageTestFiles.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
         // counted as failed.
         const bool generic = std::string(c.refused) == "KT7_Down.dat";
         const std::string file = m_dir.File(c.refused);
-        EXPECT_EQ(Occurrences(ran.run.err, "is not the package expected"), 1) << ran.run.err;
+        EXPECT_EQ(Occurrences(ran.run.err, "不是指定的升级文件"), 1) << ran.run.err;
         EXPECT_THAT(ran.run.out + ran.run.err, Not(HasSubstr("升级失败")));
-        EXPECT_THAT(ran.run.err, HasSubstr(file + " is not the package expected"));
-        EXPECT_THAT(ran.run.err, HasSubstr("its SHA-256:  " + (generic ? g : s)));
-        EXPECT_THAT(ran.run.err, HasSubstr("expected:     " + (generic ? s : g)));
-        EXPECT_THAT(ran.run.err, HasSubstr("Get the package again"));
+        EXPECT_THAT(ran.run.err, HasSubstr(file + " 不是指定的升级文件"));
+        EXPECT_THAT(ran.run.err, HasSubstr("它的 SHA-256：  " + (generic ? g : s)));
+        EXPECT_THAT(ran.run.err, HasSubstr("指定的 SHA-256：" + (generic ? s : g)));
+        EXPECT_THAT(ran.run.err, HasSubstr("重新获取升级文件"));
     }
 }
 
@@ -134,8 +135,8 @@ TEST_F(ExpectedPackage, InfoShowsTheSha256AndSaysWhetherItIsExpected)
     ran = Run("devices=0", {"info", "--expect-sha256", m_special});
     EXPECT_EQ(ran.run.exitCode, 1);
     EXPECT_THAT(ran.run.out, HasSubstr("SHA-256: " + m_generic + "\n")) << "the summary is still shown";
-    EXPECT_THAT(ran.run.out, Not(HasSubstr("ready to update")));
-    EXPECT_THAT(ran.run.err, HasSubstr("is not the package expected"));
+    EXPECT_THAT(ran.run.out, Not(HasSubstr(kInfoReadyText)));
+    EXPECT_THAT(ran.run.err, HasSubstr("不是指定的升级文件"));
 
     ran = Run("devices=0", {"info", "--json", "--expect-sha256", m_special});
     EXPECT_EQ(ran.run.exitCode, 1);

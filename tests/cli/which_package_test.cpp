@@ -118,7 +118,7 @@ TEST_F(WhichPackage, APackageNotMarkedKt7IsSaidToBeSo)
     EXPECT_THAT(info.out, HasSubstr("Solution:!Unknown!\n"));
     EXPECT_THAT(info.out, HasSubstr(std::string(kNotMarkedKt7Text) + "\n"));
     EXPECT_THAT(info.out, HasSubstr(kInfoPassesButNotMarked));
-    EXPECT_THAT(info.out, Not(HasSubstr("ready")));
+    EXPECT_THAT(info.out, Not(HasSubstr(kInfoReadyText)));
 
     const CliRun update = Run("devices=1", {"update", "--no-records"});
     EXPECT_EQ(update.exitCode, 0) << update.err;
@@ -128,7 +128,7 @@ TEST_F(WhichPackage, APackageNotMarkedKt7IsSaidToBeSo)
     WriteBytesToFile(m_current.File("KT7_Down.dat"), BuildPackageFile(SamplePackageSpec()));
     const CliRun marked = Run("devices=0", {"info"});
     EXPECT_THAT(marked.out, Not(HasSubstr(kNotMarkedKt7Text)));
-    EXPECT_THAT(marked.out, HasSubstr("ready to update"));
+    EXPECT_THAT(marked.out, HasSubstr(kInfoReadyText));
 }
 
 } // namespace

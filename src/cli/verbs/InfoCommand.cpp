@@ -54,7 +54,7 @@ int RunInfoCommand(const CliOptions& options, RunContext& context, const Package
     std::printf("\n%s\n", !found.checkFailure.empty() ? found.checkFailure.c_str()
                          : found.expected == false  ? kInfoPassesButNotExpected
                          : !found.marked            ? kInfoPassesButNotMarked
-                                                    : "The package passes every check; it is ready to update.");
+                                                    : kInfoReadyText);
     // Which package it is, beside what it is: the summary stays on standard output.
     if (found.expected == false)
         context.prompter.ShowMessage(found.unexpectedMessage);
