@@ -228,8 +228,12 @@ BenchStart BenchRun::Start()
         return start;
     };
     if (m_kind != BenchKind::Status)
-        m_packagesInUse = std::make_unique<PackagesInUse>([this](const std::string& line) { Say(line); },
-                                                          m_options.expectedSha256);
+        m_packagesInUse = std::make_unique<PackagesInUse>(
+            [this](const std::string& line) {
+                if (m_options.sayPackages)
+                    Say(line);
+            },
+            m_options.expectedSha256);
     // A watch waits for its devices: none need be there yet. Those here now
     // have their packages loaded first.
     if (m_kind == BenchKind::Watch) {

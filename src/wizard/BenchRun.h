@@ -44,6 +44,9 @@ struct BenchOptions {
     // A device's last attempt is over (a terminal rings its bell). Called on
     // the device's worker thread.
     std::function<void(bool succeeded)> deviceDone = [](bool) {};
+    // Say on the display which package is in use, once for each, as it is
+    // loaded (a person reads it; a script has it in the results).
+    bool sayPackages = true;
 };
 
 // Whether the run can begin.

@@ -98,7 +98,8 @@ TEST_F(ParallelUpdate, DevicesOfTwoKindsEachGetTheirOwnPackage)
         EXPECT_FALSE(HoldsTheUpdate(PackageOf(3 - device), Image(device))) << "the other kind's package";
     }
     EXPECT_THAT(run.out, HasSubstr("KT7_Down0123.dat"));
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << "a heading and a row per device:\n" << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 6)
+        << "a heading, a row per device and the count:\n" << run.out;
     EXPECT_THAT(run.out, testing::StartsWith("位置")) << "headings in the language of the results";
 }
 

@@ -158,7 +158,7 @@ TEST(LayoutProgressLine, KeepsTheEstimateAt80AndShowsABarWhenThereIsRoom)
     const Case cases[] = {
         {200, "[#############-----------------]  45% Device:2,Area:1 全国版数据：预估剩余3分12秒..."},
         {80, "[####-------]  45% Device:2,Area:1 全国版数据：预估剩余3分12秒..."},
-        {40, " 45% Device:2,Area:1 全国版数据：预估剩"},
+        {40, " 45% Device:2,Area:1 全国版数据：预估…"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
