@@ -116,7 +116,7 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     // An update's device phases hold sleep and shutdown off (every worker of --parallel its own).
     const std::unique_ptr<SystemHold> hold = MakeSystemHold();
     RunContext context{devices, clock, prompter, start.Log(), *hold, start.ProgramName()};
-    const PackagePlaces places = start.Places(options->file.value_or(options->dir.value_or("")));
+    const PackagePlaces places = start.Places(options->file.value_or(options->dir.value_or("")), true);
     if (jsonLines)
         WriteRunStart(options->parallel, PackageFolder(places), ListAttachedDevices(devices));
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "package/PackageFailure.h"
 #include "package/PackageParser.h"
@@ -22,6 +23,9 @@ struct PackageLoad {
     // The user named this very file: it is used whatever its name, so no
     // device's release number chose it.
     bool named = false;
+    // Another place searched holds a file of the package's name with other
+    // contents: that file, which was passed over. Empty: none, or the same.
+    std::string passedOver;
     PackageFailure failure;
     // The message box text of the failure (PackageFailureText), empty on success.
     std::string message;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
 
 namespace {
@@ -54,5 +55,18 @@ std::string PackageFailureText(const PackageFailure& failure, const std::string&
     text += "\n" + path + "：" + Explanation(failure.problem);
     if (releaseText && releaseText[0] != '\0')
         text += DeviceSpecificFileText(releaseText);
+    return text;
+}
+
+std::string PackageNotFoundText(const PackageFailure& failure, const std::vector<std::string>& searched,
+                                const std::string& nearName, const char* releaseText)
+{
+    std::string text = failure.message ? failure.message : "";
+    for (const std::string& path : searched)
+        text += "\n" + path + "：" + kFileNotFound;
+    if (releaseText && releaseText[0] != '\0')
+        text += DeviceSpecificFileText(releaseText);
+    if (!nearName.empty())
+        text += "\n" + NearNamedPackageText(nearName, PathToUtf8(PathFromUtf8(searched.front()).filename()));
     return text;
 }

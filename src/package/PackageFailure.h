@@ -4,6 +4,7 @@
 // file it was and what to do about it.
 
 #include <string>
+#include <vector>
 
 enum class PackageProblem {
     kNone,
@@ -32,3 +33,9 @@ PackageProblem ProblemOfParserMessage(const char* message);
 // device's release number chose the file, `releaseText` names it.
 std::string PackageFailureText(const PackageFailure& failure, const std::string& path,
                                const char* releaseText = nullptr);
+
+// A package not found: the message, then "<path>：找不到该文件" for every file
+// looked at, and a file of a near name (`nearName`, empty: none) that may be
+// the package under another name.
+std::string PackageNotFoundText(const PackageFailure& failure, const std::vector<std::string>& searched,
+                                const std::string& nearName, const char* releaseText = nullptr);

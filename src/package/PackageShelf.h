@@ -4,6 +4,7 @@
 // shared by every device of that kind. Many workers ask at once.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,8 +14,11 @@
 
 class PackageShelf {
 public:
+    // Told of each load as it is made, under the shelf's lock.
+    using LoadSeen = std::function<void(const PackageLoad&)>;
+
     // `clock` (which seeds each package's map block) must outlive the shelf.
-    PackageShelf(PackagePlaces places, Clock& clock);
+    PackageShelf(PackagePlaces places, Clock& clock, LoadSeen seen = nullptr);
 
     // The load of the package for devices whose release text is
     // `releaseText` (empty: generic), made on the first call for it.
@@ -23,6 +27,7 @@ public:
 private:
     const PackagePlaces m_places;
     Clock& m_clock;
+    const LoadSeen m_seen;
     std::mutex m_mutex;
     std::map<std::string, PackageLoad> m_loads;
 };

@@ -19,9 +19,14 @@ std::string FieldText(const char (&field)[N])
 
 } // namespace
 
+bool IsMarkedKt7(const PackageHeader& header)
+{
+    return std::memcmp(header.magic, kPackageMagic, sizeof header.magic) == 0;
+}
+
 PackageSummaryFields SummaryFieldsOf(const PackageHeader& h)
 {
-    const bool known = std::memcmp(h.magic, kPackageMagic, sizeof h.magic) == 0;
+    const bool known = IsMarkedKt7(h);
     return {known ? "KT7.0" : "!Unknown!", FieldText(h.updateTime), "SW1.12",
             FieldText(h.firmwareVersion), FieldText(h.voiceVersion), FieldText(h.dataVersion)};
 }

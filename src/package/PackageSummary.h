@@ -18,4 +18,8 @@ struct PackageSummaryFields {
 
 PackageSummaryFields SummaryFieldsOf(const PackageHeader& header);
 
+// The package carries the KT7.0 solution's mark. One without it is loaded
+// and written all the same; the faces say that it is not marked as one.
+bool IsMarkedKt7(const PackageHeader& header);
+
 std::string ComposePackageSummary(const PackageHeader& header);

@@ -48,13 +48,13 @@ std::string TimeText(const DeviceRecord& record)
     return text;
 }
 
-std::vector<std::string> RowOf(const DeviceRecord& r)
+std::vector<std::string> RowOf(const DeviceRecord& r, bool terminal)
 {
     std::string result = ResultLabel(r.result);
     if (!r.message.empty())
         result += " " + r.message;
     return {TimeText(r),        OrDash(r.station),      OrDash(r.location),        OrDash(r.serial.value_or("")),
-            OrDash(r.release),  OrDash(r.packageFile),  result,                    DurationText(r.durationMs),
+            OrDash(r.release),  OrDash(terminal ? PackageColumnText(r.packageFile) : r.packageFile), result,                    DurationText(r.durationMs),
             std::to_string(r.attempt)};
 }
 
@@ -78,6 +78,6 @@ std::string RecordsTable(const std::vector<DeviceRecord>& records, int columns)
     std::vector<std::vector<std::string>> rows;
     rows.reserve(records.size());
     for (const DeviceRecord& record : records)
-        rows.push_back(RowOf(record));
+        rows.push_back(RowOf(record, columns > 0));
     return FitTable(Layout(), std::move(rows), columns);
 }

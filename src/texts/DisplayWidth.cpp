@@ -77,6 +77,23 @@ std::string ClipToWidth(std::string_view text, int columns)
     return std::string(text.substr(0, at));
 }
 
+std::string ClipMarked(std::string_view text, int columns)
+{
+    if (DisplayWidth(text) <= columns)
+        return std::string(text);
+    if (columns < 1)
+        return {};
+    return ClipToWidth(text, columns - 1) + "…";
+}
+
+std::string ClipKeepingTail(std::string_view text, std::string_view tail, int columns)
+{
+    const int tailWidth = DisplayWidth(tail);
+    if (DisplayWidth(text) <= columns || !text.ends_with(tail) || tailWidth + 2 > columns)
+        return ClipMarked(text, columns);
+    return ClipMarked(text.substr(0, text.size() - tail.size()), columns - tailWidth) + std::string(tail);
+}
+
 std::string PadToWidth(std::string_view text, int columns)
 {
     std::string padded(text);

@@ -48,7 +48,7 @@ std::string Line(const TableLayout& layout, const Row& row, const std::vector<in
     const std::string gap(static_cast<size_t>(layout.gap), ' ');
     std::string line;
     for (size_t c = 0; c < row.size(); ++c) {
-        const std::string cell = ClipToWidth(row[c], widths[c]);
+        const std::string cell = ClipMarked(row[c], widths[c]);
         const std::string padding(static_cast<size_t>(std::max(0, widths[c] - DisplayWidth(cell))), ' ');
         if (c > 0)
             line += gap;
@@ -58,7 +58,7 @@ std::string Line(const TableLayout& layout, const Row& row, const std::vector<in
             line += c + 1 == row.size() ? cell : cell + padding;
     }
     // Only a terminal too narrow for the headings gets here.
-    return (usable > 0 ? ClipToWidth(line, usable) : line) + "\n";
+    return (usable > 0 ? ClipMarked(line, usable) : line) + "\n";
 }
 
 } // namespace

@@ -63,9 +63,14 @@ std::string FailureWhereText(const std::string& location, const std::string& cau
     return "设备 " + location + "：" + cause;
 }
 
+std::string OnDeviceSuffix(const std::string& location)
+{
+    return "（设备 " + location + "）";
+}
+
 std::string FailedOnDeviceText(const std::string& location)
 {
-    return std::string(kUpdateFailedText) + "（设备 " + location + "）";
+    return kUpdateFailedText + OnDeviceSuffix(location);
 }
 
 std::string AreaLabel(int deviceCount, int areaNumber)
@@ -90,6 +95,11 @@ std::string DurationText(uint32_t ms)
 std::string ElapsedText(uint32_t elapsedMs)
 {
     return "升级成功，可以断开连接，耗时" + DurationText(elapsedMs);
+}
+
+std::string WaitingForDeviceText(uint32_t remainingMs)
+{
+    return std::string(kWaitingForDevicesText) + "（还剩 " + std::to_string((remainingMs + 999) / 1000) + " 秒）";
 }
 
 std::string EraseEstimateText(uint32_t remainMs)
@@ -122,6 +132,21 @@ std::string DeviceSpecificFileText(const std::string& releaseText)
     return "（版本号为 " + releaseText + " 的设备只用这个专用的升级文件）";
 }
 
+std::string NearNamedPackageText(const std::string& nearPath, const std::string& fileName)
+{
+    return "名称相近的文件：" + nearPath + "\n如果它就是升级文件，请把它改名为 " + fileName + "，或直接指定这个文件。";
+}
+
+std::string PackageInUseText(const std::string& path, const std::string& sha256)
+{
+    return kPackagePathPrefix + path + "  " + FingerprintLine(sha256);
+}
+
+std::string PassedOverPackageText(const std::string& path)
+{
+    return "未使用另一处同名但内容不同的升级文件：" + path;
+}
+
 std::string DevicePermissionText(const std::string& deniedPaths, const std::string& rulePath,
                                  const std::string& installCommand)
 {
@@ -134,14 +159,28 @@ std::string StoppedByText(const std::string& location)
     return "未完成：" + location + " 的设备失败，升级已停止";
 }
 
-std::string FailedWithCodeText(int exitCode)
-{
-    return std::string(kFailedResultText) + " (" + std::to_string(exitCode) + ")";
-}
-
 std::string ResultText(int exitCode)
 {
-    return exitCode == 0 ? std::string(kResultUpdated) : FailedWithCodeText(exitCode);
+    return exitCode == 0 ? kResultUpdated : kFailedResultText;
+}
+
+std::string DevicesCountText(int updated, int failed, int notStarted, int attempts)
+{
+    std::string text = Format("共 %d 台设备：升级成功 %d 台，升级失败 %d 台", updated + failed + notStarted, updated, failed);
+    if (notStarted > 0)
+        text += Format("，未升级 %d 台", notStarted);
+    return text + Format("；共 %d 次尝试", attempts);
+}
+
+std::string PackageColumnText(const std::string& fileName)
+{
+    const std::string generic = "KT7_Down.dat";
+    const std::string stem = generic.substr(0, generic.size() - 4);
+    if (fileName == generic)
+        return "通用";
+    if (fileName.size() == generic.size() + 4 && fileName.starts_with(stem) && fileName.ends_with(".dat"))
+        return fileName.substr(stem.size(), 4);
+    return fileName;
 }
 
 std::string FailedBecauseText(const std::string& message)
@@ -151,7 +190,7 @@ std::string FailedBecauseText(const std::string& message)
 
 std::string FlashUsingPackageText(const std::string& fileName, const std::string& path)
 {
-    return "kt7-flash: the devices attached now take " + fileName + "; using " + path;
+    return "kt7-flash：现在连接的设备需要 " + fileName + "，改用 " + path;
 }
 
 std::string RecordsNotKeptText(const std::string& reason)
@@ -175,13 +214,13 @@ std::string FingerprintWhole(const std::string& sha256)
 std::string UnexpectedPackageText(const std::string& path, const std::string& sha256,
                                   const std::vector<std::string>& expected)
 {
-    std::string text = "kt7-flash: --expect-sha256: " + path + " is not the package expected.\n" +
-                       "  its SHA-256:  " + sha256 + "\n";
+    std::string text = "kt7-flash：--expect-sha256：" + path + " 不是指定的升级文件。\n" +
+                       "  它的 SHA-256：  " + sha256 + "\n";
     for (size_t i = 0; i < expected.size(); ++i)
-        text += (i == 0 ? "  expected:     " : "                ") + expected[i] + "\n";
+        text += (i == 0 ? "  指定的 SHA-256：" : "                  ") + expected[i] + "\n";
     return text +
-           "Get the package again from where it came, or name the file that is meant;\n"
-           "'kt7-flash info FILE' shows a package's SHA-256.";
+           "请从原来的地方重新获取升级文件，或指定要用的那个文件；\n"
+           "“kt7-flash info 文件”可显示升级文件的 SHA-256。";
 }
 
 std::string InfoSha256Line(const std::string& sha256)
@@ -244,27 +283,32 @@ std::string StatusNotReadText(const std::string& cause)
 
 std::string WatchCountText(int updated, int failed, int inProgress)
 {
-    return Format("%d updated, %d failed, %d in progress", updated, failed, inProgress);
+    return Format("设备：升级成功 %d 台，升级失败 %d 台，正在升级 %d 台", updated, failed, inProgress);
+}
+
+std::string HiddenDevicesText(int hidden, int working)
+{
+    return Format("…另有 %d 台设备（其中 %d 台正在升级）", hidden, working);
 }
 
 std::string FlashRetryText(int nextAttempt, int attempts)
 {
-    return Format("failed; trying again (attempt %d of %d) once the device is there", nextAttempt, attempts);
+    return Format("升级失败，设备重新接入后再试（第 %d 次，共 %d 次）", nextAttempt, attempts);
 }
 
 std::string FlashNotBackText(uint32_t waitedMs)
 {
-    return Format("not there again within %u s; not tried again", waitedMs / 1000);
+    return Format("%u 秒内设备未重新接入，不再重试", waitedMs / 1000);
 }
 
 std::string FlashAttemptText(int attempt)
 {
-    return Format(" (attempt %d)", attempt);
+    return Format("（第 %d 次）", attempt);
 }
 
 std::string RecordTotalText(int count)
 {
-    return "共 " + std::to_string(count) + " 条：";
+    return "共 " + std::to_string(count) + " 次尝试：";
 }
 
 std::string RecordCountText(const std::string& resultLabel, int count)
@@ -274,7 +318,7 @@ std::string RecordCountText(const std::string& resultLabel, int count)
 
 std::string FlashNoRecordsText(const std::string& path, const std::string& sinceDate)
 {
-    return sinceDate.empty() ? "No records in " + path + "." : "No records since " + sinceDate + " in " + path + ".";
+    return sinceDate.empty() ? path + " 中没有记录。" : path + " 中没有 " + sinceDate + " 以来的记录。";
 }
 
 #ifdef _WIN32
@@ -302,7 +346,7 @@ const char kFlashHelpDescription[] =
     "Updates speed-camera warning devices (USB HID 0416:b500) from an update\n"
     "package: FILE, or KT7_Down.dat in DIR (KT7_DownXXXX.dat for a device whose\n"
     "release number XXXX selects its own package). Without either, the package\n"
-    "is looked for in the program's own directory, then in the current one.";
+    "is looked for in the current directory, then in the program's own one.";
 
 const char kFlashHelpFooter[] =
     "Each verb's options: kt7-flash VERB --help.\n"

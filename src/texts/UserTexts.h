@@ -21,6 +21,8 @@ inline constexpr char kPackagePathPrefix[] = "升级文件：";
 // tooltip, all of it.
 std::string FingerprintLine(const std::string& sha256);
 std::string FingerprintWhole(const std::string& sha256);
+// Below the summary of a package without the KT7.0 solution's mark.
+inline constexpr char kNotMarkedKt7Text[] = "注意：此升级文件未标明适用于KT7.0方案，可能不是本设备的升级文件！";
 inline constexpr char kFileDialogTitle[] = "选择升级文件";
 inline constexpr char kFileDialogFilter[] = "升级文件 (KT7_Down*.dat)";
 inline constexpr char kFileDialogFilterName[] = "升级文件";
@@ -59,8 +61,11 @@ std::string DeviceKindText(const std::string& release, const std::string& packag
 std::string KindChangedText(const std::string& path);
 // A failure box's second line: where and why.
 std::string FailureWhereText(const std::string& location, const std::string& cause);
-// The end status of a failed run names the device it failed on.
+// The end status of a failed run names the device it failed on:
+// "升级失败，请重新连接USB设备并升级（设备 sim-1）". A terminal too narrow for
+// it clips the sentence and keeps OnDeviceSuffix, the name.
 std::string FailedOnDeviceText(const std::string& location);
+std::string OnDeviceSuffix(const std::string& location);
 
 // Causes of a device's failure, for that second line.
 inline constexpr char kCauseNoDevice[] = "未找到设备";
@@ -85,6 +90,9 @@ inline constexpr char kCheckingBootloaderText[] = "检查设备引导程序…";
 inline constexpr char kRefreshingBootloaderText[] = "正在更新设备引导程序，请勿断开连接…";
 // While the devices reset and come back.
 inline constexpr char kWaitingForDevicesText[] = "等待设备重新连接…";
+// A failed device awaited for its next attempt, with the time left:
+// "等待设备重新连接…（还剩 25 秒）".
+std::string WaitingForDeviceText(uint32_t remainingMs);
 
 // Areas are numbered in programming order: 1 map, 2 voice, 3 main program.
 std::string AreaLabel(int deviceCount, int areaNumber);  // "Device:%d,Area:%d "
@@ -151,6 +159,17 @@ inline constexpr char kFileDamaged[] = "文件已损坏，请重新下载升级�
 inline constexpr char kFileNoMemory[] = "内存不足";
 // "（版本号为 0100 的设备只用这个专用的升级文件）"
 std::string DeviceSpecificFileText(const std::string& releaseText);
+// Where the package was not found lies a file of a near name (a browser's
+// "KT7_Down (1).dat"): it may be the package; how to use it.
+std::string NearNamedPackageText(const std::string& nearPath, const std::string& fileName);
+
+// --- Which package ------------------------------------------------------------
+// The package a terminal's update uses, on one line: "升级文件：<path>
+// SHA-256：3b5c9f0e12a4…".
+std::string PackageInUseText(const std::string& path, const std::string& sha256);
+// Another place searched holds a file of the package's name with other
+// contents, which was not used.
+std::string PassedOverPackageText(const std::string& path);
 
 // --- Device access ----------------------------------------------------------
 // Which devices this user may not open, the rule that grants access, and the
@@ -161,13 +180,21 @@ std::string DevicePermissionText(const std::string& deniedPaths, const std::stri
 // --- Results, in the terminal and the records -------------------------------
 inline constexpr char kResultUpdated[] = "升级成功";
 inline constexpr char kFailedResultText[] = "升级失败";
+// A device plugged in while a watch was ending (after Ctrl-C): not touched.
+inline constexpr char kNotStartedAfterStop[] = "未升级（Ctrl-C 之后接入）";
 // "未完成：sim-1 的设备失败，升级已停止"
 std::string StoppedByText(const std::string& location);
-// "升级失败 (4)" with the ending's exit code.
-std::string FailedWithCodeText(int exitCode);
 // A device's result where each device has an ending of its own (--parallel,
-// --watch): "升级成功" for exit code 0, else "升级失败 (4)".
+// --watch): "升级成功" for exit code 0, else "升级失败"; the same words as the
+// records' results. Why it failed is its message, not its exit code.
 std::string ResultText(int exitCode);
+// The count below the table of results, of devices and of attempts:
+// "共 5 台设备：升级成功 4 台，升级失败 1 台；共 6 次尝试".
+std::string DevicesCountText(int updated, int failed, int notStarted, int attempts);
+// The package column of a table on a terminal: what tells packages apart,
+// "通用" for KT7_Down.dat, the release for KT7_DownXXXX.dat ("0100"), any
+// other file's name whole.
+std::string PackageColumnText(const std::string& fileName);
 // A device's result where the run's message says why: "升级失败：<message>",
 // or "升级失败" without one.
 std::string FailedBecauseText(const std::string& message);
@@ -202,41 +229,42 @@ inline constexpr char kRecordMessage[] = "原因";
 inline constexpr char kRecordDurationMs[] = "耗时(毫秒)";
 inline constexpr char kYes[] = "是";
 inline constexpr char kNo[] = "否";
-// A record's result: "成功", "失败", "中止".
-inline constexpr char kRecordSucceeded[] = "成功";
-inline constexpr char kRecordFailed[] = "失败";
-inline constexpr char kRecordStopped[] = "中止";
-// The counts below the table: "共 5 条：" and "成功 3".
+// A record's result, in the words of the results table: "升级成功",
+// "升级失败", "未完成".
+inline constexpr char kRecordSucceeded[] = "升级成功";
+inline constexpr char kRecordFailed[] = "升级失败";
+inline constexpr char kRecordStopped[] = "未完成";
+// The counts below the table, of attempts (a record each): "共 5 次尝试：" and
+// "升级成功 3".
 std::string RecordTotalText(int count);
 std::string RecordCountText(const std::string& resultLabel, int count);
 
-// --- kt7-flash's own notices (English, like its options) -------------------
+// --- kt7-flash's own notices (Chinese, like its results; options stay English)
 // Every line keeps within 77 columns: on an 80-column terminal the "^C" that
 // the terminal echoes stands before the first one.
 // The update in step keeps its progress line open: the notice starts below it.
-inline constexpr char kFlashInterruptNotice[] =
-    "\nkt7-flash: the update is being finished; interrupting it now would leave\n"
-    "the device half-written.\n";
+inline constexpr char kFlashInterruptNotice[] = "\nkt7-flash：正在完成升级；现在中断会使设备只写入一半。\n";
 // --parallel prints it above the devices' rows, as a line of its own.
-inline constexpr char kFlashInterruptNoticeDevices[] =
-    "kt7-flash: the update is being finished; interrupting it now would leave\n"
-    "the devices half-written.";
+inline constexpr char kFlashInterruptNoticeDevices[] = "kt7-flash：正在完成升级；现在中断会使设备只写入一半。";
 // --watch: when it starts, when Ctrl-C comes while devices are being
-// updated, and the count below the rows ("3 updated, 1 failed, 1 in progress").
-inline constexpr char kFlashWatchingText[] =
-    "kt7-flash: updating each device as it is plugged in; Ctrl-C ends the watch.";
+// updated, and the count of devices below the rows ("设备：升级成功 3 台，升级失败
+// 1 台，正在升级 1 台").
+inline constexpr char kFlashWatchingText[] = "kt7-flash：每接入一台设备就升级它；按 Ctrl-C 结束。";
 inline constexpr char kFlashWatchStoppingNotice[] =
-    "kt7-flash: the watch ends once the devices being updated are done;\n"
-    "no new device is started. Stopping them now would leave them half-written.";
+    "kt7-flash：正在升级的设备完成后即结束，不再开始新的设备；\n"
+    "现在停止它们会使设备只写入一半。";
 std::string WatchCountText(int updated, int failed, int inProgress);
-// --retry, after a device's failed attempt: "failed; trying again (attempt 2
-// of 3) once the device is there", or that it did not come back in time.
+// Below the devices' rows when there are more devices than rows: "…另有 12
+// 台设备（其中 3 台正在升级）".
+std::string HiddenDevicesText(int hidden, int working);
+// --retry, after a device's failed attempt: that it is tried again once it
+// is there ("第 2 次，共 3 次"), or that it did not come back in time.
 std::string FlashRetryText(int nextAttempt, int attempts);
 std::string FlashNotBackText(uint32_t waitedMs);
-// The watch's line of a device done, after its result: " (attempt 2)".
+// The watch's line of a device done, after its result: "（第 2 次）".
 std::string FlashAttemptText(int attempt);
-// kt7-flash records with nothing to show: "No records in <file>." or
-// "No records since 2026-12-10 in <file>."
+// kt7-flash records with nothing to show: "<file> 中没有记录。" or
+// "<file> 中没有 2026-12-10 以来的记录。"
 std::string FlashNoRecordsText(const std::string& path, const std::string& sinceDate);
 // kt7-flash --help, around the verbs and options (which cli/Options declares
 // with their help): what it does; then its output, exit codes, environment
@@ -256,20 +284,23 @@ inline constexpr char kWizardInterruptNotice[] =
 // one first loaded: "kt7-flash: the devices attached now take
 // KT7_Down0100.dat; using /path/KT7_Down0100.dat".
 std::string FlashUsingPackageText(const std::string& fileName, const std::string& path);
-inline constexpr char kFlashSimulatedNotice[] =
-    "kt7-flash: simulated devices [模拟设备] (KT7_SIMULATE); no real device is used";
+inline constexpr char kFlashSimulatedNotice[] = "kt7-flash：使用模拟设备 [模拟设备]（KT7_SIMULATE），不使用真实设备";
 
-// --- kt7-flash --expect-sha256 and status (English, like its options) -------
+// --- kt7-flash --expect-sha256 and status ----------------------------------
 // A package whose SHA-256 is none of those given with --expect-sha256: the
 // file, its SHA-256, those expected, and what to do.
 std::string UnexpectedPackageText(const std::string& path, const std::string& sha256,
                                   const std::vector<std::string>& expected);
 // info's line for the package's SHA-256, whole.
 std::string InfoSha256Line(const std::string& sha256);
+// info's last line for a package that passes its checks.
+inline constexpr char kInfoReadyText[] = "升级文件通过了所有检查，可以用于升级。";
+// info's last line for a package that passes its checks but lacks the
+// KT7.0 mark (kNotMarkedKt7Text is above it).
+inline constexpr char kInfoPassesButNotMarked[] = "升级文件通过了所有检查，但它未标明适用于KT7.0方案。";
 // info's last line for a package that passes its checks but is refused by
 // --expect-sha256 (the refusal's message follows on standard error).
-inline constexpr char kInfoPassesButNotExpected[] =
-    "The package passes every check, but it is not the one --expect-sha256 names.";
+inline constexpr char kInfoPassesButNotExpected[] = "升级文件通过了所有检查，但它不是 --expect-sha256 指定的那一个。";
 // status: what one device holds, after its location and release number.
 // "holds KT7_Down.dat"
 std::string StatusThisPackageText(const std::string& packageFile);
@@ -294,5 +325,5 @@ std::string BlockProblemText(bool checkCodeBlock, bool erased);
 std::string StatusPackageNotLoadedText(const std::string& packageFile);
 std::string StatusPackageRefusedText(const std::string& packageFile);
 std::string StatusNotReadText(const std::string& cause);
-// status with no device attached.
-inline constexpr char kStatusNoDeviceText[] = "No device attached.";
+// list and status with no device attached.
+inline constexpr char kStatusNoDeviceText[] = "没有连接设备。";

@@ -13,6 +13,7 @@
 #include "wizard/BenchWorker.h"
 #include "wizard/PackageFileName.h"
 #include "wizard/AttachedDevices.h"
+#include "wizard/RunPackages.h"
 #include "wizard/WatchPlan.h"
 #include "wizard/Workers.h"
 #include "wizard/ExitCodes.h"
@@ -67,8 +68,10 @@ struct WatchedDevice {
 // The devices of a watch: started as they come, collected as they end.
 class WatchedDevices {
 public:
-    WatchedDevices(RunContext& context, const PackagePlaces& places, WatchDeviceDisplay& display, const WorkerOptions& options)
-        : m_context(context), m_places(places), m_display(display), m_options(options)
+    WatchedDevices(RunContext& context, const PackagePlaces& places, WatchDeviceDisplay& display,
+                   const WorkerOptions& options, PackageShelf::LoadSeen packageSeen)
+        : m_context(context), m_places(places), m_display(display), m_options(options),
+          m_packageSeen(std::move(packageSeen))
     {
     }
     ~WatchedDevices()
@@ -80,14 +83,20 @@ public:
 
     void StartNewDevices()
     {
-        const std::vector<HidDeviceInfo> present = ListAttachedDevices(m_context.hid);
-        std::vector<std::string> locations;
-        for (const HidDeviceInfo& device : present)
-            locations.push_back(device.location);
-        for (const std::string& location : m_plan.Listed(locations)) {
-            const auto info = std::find_if(present.begin(), present.end(),
-                                           [&](const HidDeviceInfo& device) { return device.location == location; });
-            Start(*info);
+        for (const HidDeviceInfo& device : Newcomers())
+            Start(device);
+    }
+
+    // While the watch ends no device is started: one plugged in meanwhile is
+    // named, so that no device leaves the bench thought updated.
+    void NoteUnstarted()
+    {
+        for (const HidDeviceInfo& device : Newcomers()) {
+            DeviceRun run = FirstAttemptAt(device);
+            run.started = false;
+            m_unstarted.push_back({run});
+            m_plan.Finished(device.location);
+            m_display.PrintLine(device.location + "：" + kNotStartedAfterStop);
         }
     }
 
@@ -114,14 +123,30 @@ public:
         std::vector<std::vector<DeviceRun>> runs;
         for (const auto& device : m_devices)
             runs.push_back(device->attempts);
+        runs.insert(runs.end(), m_unstarted.begin(), m_unstarted.end());
         return runs;
     }
 
 private:
+    // The devices listed now that the plan has not seen (or saw unplugged).
+    std::vector<HidDeviceInfo> Newcomers()
+    {
+        const std::vector<HidDeviceInfo> present = ListAttachedDevices(m_context.hid);
+        std::vector<std::string> locations;
+        for (const HidDeviceInfo& device : present)
+            locations.push_back(device.location);
+        std::vector<HidDeviceInfo> newcomers;
+        for (const std::string& location : m_plan.Listed(locations))
+            newcomers.push_back(*std::find_if(present.begin(), present.end(), [&](const HidDeviceInfo& device) {
+                return device.location == location;
+            }));
+        return newcomers;
+    }
+
     void Start(const HidDeviceInfo& info)
     {
         auto device = std::make_unique<WatchedDevice>();
-        device->packages = std::make_unique<PackageShelf>(m_places, m_context.clock);
+        device->packages = std::make_unique<PackageShelf>(m_places, m_context.clock, m_packageSeen);
         device->first = FirstAttemptAt(info);
         device->row = m_display.Started(info.location);
         WatchedDevice* watched = device.get();
@@ -137,8 +162,10 @@ private:
     const PackagePlaces m_places;
     WatchDeviceDisplay& m_display;
     const WorkerOptions m_options;
+    const PackageShelf::LoadSeen m_packageSeen;
     WatchPlan m_plan;
     std::vector<std::unique_ptr<WatchedDevice>> m_devices;
+    std::vector<std::vector<DeviceRun>> m_unstarted;
 };
 
 } // namespace
@@ -150,6 +177,29 @@ BenchRun::BenchRun(BenchKind kind, RunContext& context, const PackagePlaces& pla
 }
 
 BenchRun::~BenchRun() = default;
+
+void BenchRun::Say(const std::string& line)
+{
+    std::lock_guard lock(m_sayMutex);
+    if (m_display)
+        m_display->PrintLine(line);
+    else
+        m_unsaid.push_back(line);
+}
+
+void BenchRun::SayThrough(DeviceDisplay& display)
+{
+    std::lock_guard lock(m_sayMutex);
+    m_display = &display;
+    for (const std::string& line : m_unsaid)
+        display.PrintLine(line);
+    m_unsaid.clear();
+}
+
+std::string BenchRun::RefusedPackageOf(PackageShelf& shelf, const std::vector<HidDeviceInfo>& devices)
+{
+    return RefusedPackage(shelf, devices, m_options.expectedSha256);
+}
 
 BenchStart BenchRun::Start()
 {
@@ -170,9 +220,29 @@ BenchStart BenchRun::Start()
             }
         return start;
     }
-    // A watch waits for its devices: none need be there yet.
-    if (m_kind == BenchKind::Watch)
+    // A package that cannot be used is refused once, here, rather than by
+    // every device that takes it; the packages used are said as they load.
+    const auto refused = [&](const std::string& message) {
+        start.kind = BenchStart::Kind::PackageRefused;
+        start.message = message;
+        start.exitCode = ExitCodeOf(UpdateOutcome::PackageLoadFailed);
         return start;
+    };
+    if (m_kind != BenchKind::Status)
+        m_packagesInUse = std::make_unique<PackagesInUse>(
+            [this](const std::string& line) {
+                if (m_options.sayPackages)
+                    Say(line);
+            },
+            m_options.expectedSha256);
+    // A watch waits for its devices: none need be there yet. Those here now
+    // have their packages loaded first.
+    if (m_kind == BenchKind::Watch) {
+        PackageShelf first(m_places, m_context.clock, m_packagesInUse->Seen());
+        if (const std::string message = RefusedPackageOf(first, ListAttachedDevices(m_context.hid)); !message.empty())
+            return refused(message);
+        return start;
+    }
     for (const HidDeviceInfo& device : ListAttachedDevices(m_context.hid))
         m_devices.push_back(FirstAttemptAt(device));
     if (m_devices.empty()) {
@@ -181,23 +251,34 @@ BenchStart BenchRun::Start()
         start.exitCode = ExitCodeOf(UpdateOutcome::NoDevice);
         return start;
     }
+    if (m_kind == BenchKind::SideBySide) {
+        // Devices of one kind share one loaded package.
+        m_packages = std::make_unique<PackageShelf>(m_places, m_context.clock, m_packagesInUse->Seen());
+        std::vector<HidDeviceInfo> devices;
+        for (const DeviceRun& device : m_devices)
+            devices.push_back(device.device);
+        if (const std::string message = RefusedPackageOf(*m_packages, devices); !message.empty())
+            return refused(message);
+    }
     start.devices = m_devices;
     return start;
 }
 
 BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
 {
+    SayThrough(display);
     RecordsWarningOnce recordsWarning;
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
-    // Devices of one kind share one loaded package.
-    PackageShelf packages(m_places, m_context.clock);
-    const WorkerSetup setup{m_context, display, packages, m_places, WorkerOptionsOf(m_options, recordsWarning)};
+    const WorkerSetup setup{m_context, display, *m_packages, m_places, WorkerOptionsOf(m_options, recordsWarning)};
     std::vector<std::vector<DeviceRun>> attempts(m_devices.size());
     bool noticeShown = false;
     {
         Workers workers;
         for (size_t i = 0; i < m_devices.size(); ++i)
-            workers.Start([&, i] { attempts[i] = RunWorker(setup, static_cast<int>(i), m_devices[i]); });
+            workers.Start([&, i] {
+                attempts[i] = RunWorker(setup, static_cast<int>(i), m_devices[i]);
+                display.DeviceDone(static_cast<int>(i));
+            });
         workers.WaitAll([&] {
             if (m_options.stopping() && !std::exchange(noticeShown, true))
                 display.PrintLine(kFlashInterruptNoticeDevices);
@@ -212,19 +293,26 @@ BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
 
 BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
 {
+    SayThrough(display);
     display.PrintLine(kFlashWatchingText);
     RecordsWarningOnce recordsWarning;
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
     Clock& clock = m_context.clock;
     BenchEnd end;
     {
-        WatchedDevices watch(m_context, m_places, display, WorkerOptionsOf(m_options, recordsWarning));
+        WatchedDevices watch(m_context, m_places, display, WorkerOptionsOf(m_options, recordsWarning),
+                             m_packagesInUse->Seen());
         bool noticeShown = false;
         for (uint32_t sinceListing = kListEveryMs;; sinceListing += kLookEveryMs) {
             watch.CollectEnded();
             if (m_options.stopping()) {
+                const bool ending = watch.InProgress() == 0;
+                if (ending || sinceListing >= kListEveryMs) {
+                    sinceListing = 0;
+                    watch.NoteUnstarted();
+                }
                 // Ending at once when no device is being updated needs no notice.
-                if (watch.InProgress() == 0)
+                if (ending)
                     break;
                 if (!std::exchange(noticeShown, true))
                     display.PrintLine(kFlashWatchStoppingNotice);

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "wizard/DeviceStatusCheck.h"
 #include "wizard/WizardSetup.h"
 
+class PackageShelf;
+class PackagesInUse;
 class UpdateLock;
 
 enum class BenchKind {
@@ -41,6 +44,9 @@ struct BenchOptions {
     // A device's last attempt is over (a terminal rings its bell). Called on
     // the device's worker thread.
     std::function<void(bool succeeded)> deviceDone = [](bool) {};
+    // Say on the display which package is in use, once for each, as it is
+    // loaded (a person reads it; a script has it in the results).
+    bool sayPackages = true;
 };
 
 // Whether the run can begin.
@@ -49,10 +55,14 @@ struct BenchStart {
         Ready,
         Locked,    // another update holds the devices: nothing is touched
         NoDevice,  // none attached (a watch waits for its devices instead)
+        // A package the devices attached take cannot be used (not found,
+        // damaged, not one of those expected): said once, before any device
+        // is touched, and no device counts as failed.
+        PackageRefused,
     };
     Kind kind = Kind::Ready;
-    std::string message;  // Locked, NoDevice: what to tell
-    int exitCode = 0;     // Locked, NoDevice: the run's exit code
+    std::string message;  // Locked, NoDevice, PackageRefused: what to tell
+    int exitCode = 0;     // Locked, NoDevice, PackageRefused: the run's exit code
     // Ready: the devices attached, in the run's order, each with the package
     // it is to get (none for a watch). Locked: the same, each ending Locked,
     // as the --json lines report them.
@@ -116,6 +126,19 @@ private:
     const PackagePlaces m_places;
     const std::string m_lockPath;
     const BenchOptions m_options;
+    // Which package is in use is said once for each, through the display
+    // once there is one (the lines said before it wait for it).
+    void Say(const std::string& line);
+    void SayThrough(DeviceDisplay& display);
+    // Loads the packages `devices` take, saying each; the message of one
+    // that cannot be used, else empty.
+    std::string RefusedPackageOf(PackageShelf& shelf, const std::vector<HidDeviceInfo>& devices);
+
     std::unique_ptr<UpdateLock> m_lock;
     std::vector<DeviceRun> m_devices;  // as Start found them
+    std::unique_ptr<PackagesInUse> m_packagesInUse;
+    std::unique_ptr<PackageShelf> m_packages;  // --parallel's, loaded by Start
+    std::mutex m_sayMutex;
+    DeviceDisplay* m_display = nullptr;
+    std::vector<std::string> m_unsaid;
 };

@@ -108,16 +108,23 @@ DeviceRun RunAttempt(const WorkerSetup& setup, int index, const DeviceRun& first
 }
 
 // Waits, within kRetryWaitMs, until the device is there again at its
-// location (after its reset, or plugged in anew).
-bool WaitUntilThere(const WorkerSetup& setup, const std::string& location)
+// location (after its reset, or plugged in anew). Its row counts the time
+// left down, a second at a time: a dealer sees it is waited for, and how long.
+bool WaitUntilThere(const WorkerSetup& setup, int index, const std::string& location)
 {
     DeviceSelectionBackend view(setup.context.hid, {location});
     Clock& clock = setup.context.clock;
+    ProgressEvent waiting;
+    waiting.change = ProgressEvent::Change::Status;
     for (uint32_t waited = 0;; waited += kLookForDeviceEveryMs) {
         if (!ListAttachedDevices(view).empty())
             return true;
         if (waited >= kRetryWaitMs || setup.options.stopping())
             return false;
+        if (waited % 1000 == 0) {
+            waiting.statusText = WaitingForDeviceText(kRetryWaitMs - waited);
+            setup.display.OnProgress(index, waiting);
+        }
         clock.Sleep(kLookForDeviceEveryMs);
     }
 }
@@ -143,9 +150,7 @@ std::vector<DeviceRun> RunWorker(const WorkerSetup& setup, int index, const Devi
         waiting.change = ProgressEvent::Change::Area;
         setup.display.OnProgress(index, waiting);
         waiting.change = ProgressEvent::Change::Status;
-        waiting.statusText = kWaitingForDevicesText;
-        setup.display.OnProgress(index, waiting);
-        if (!WaitUntilThere(setup, first.device.location)) {
+        if (!WaitUntilThere(setup, index, first.device.location)) {
             if (!options.stopping())
                 setup.display.PrintMessage(index, FlashNotBackText(kRetryWaitMs));
             // Its row ends as its last attempt did.

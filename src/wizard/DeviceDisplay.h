@@ -18,6 +18,8 @@ public:
     // A line of the run itself (Ctrl-C's notice, a record not kept), on
     // standard error above the devices' rows.
     virtual void PrintLine(const std::string& text) = 0;
+    // The device's last attempt is over.
+    virtual void DeviceDone(int /*device*/) {}
     virtual void Finish() = 0;
 };
 

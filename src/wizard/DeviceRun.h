@@ -21,6 +21,9 @@ struct DeviceRun {
     std::string message;  // the message of its failure, when one was shown
     std::string cause;    // where and why it failed, when known
     int attempt = 1;      // 2 for its first retry (--retry), ...
+    // False for a device plugged in when a watch was ending (after Ctrl-C):
+    // it was not updated, and its ending counts neither way.
+    bool started = true;
 };
 
 // Each device's ending, from every attempt of a run's devices, a device's

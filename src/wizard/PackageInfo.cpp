@@ -80,6 +80,8 @@ PackageInfo InspectPackage(RunContext& context, const PackagePlaces& places, con
     info.summary = package.summary;
     info.checkFailure = CheckPackage(package.data.get(), package.length, package.header);
     info.sha256 = package.sha256;
+    info.marked = IsMarkedKt7(package.header);
+    info.passedOver = load.passedOver;
     Describe(package.header, info);
     if (!expectedSha256.empty()) {
         const PackageLoad expected = RefuseUnexpectedPackage(load, expectedSha256);

@@ -45,6 +45,12 @@ struct PackageInfo {
     std::vector<PackageAreaInfo> areas;  // the areas it holds, in programming order
     std::string checkFailure;            // the first failing check's message; empty: it passes
     std::string sha256;
+    // The package carries the KT7.0 mark; one without it loads, but is not
+    // called ready.
+    bool marked = true;
+    // A file of the package's name in the other folder searched, with other
+    // contents, which was passed over; empty: none.
+    std::string passedOver;
     // With expected SHA-256s: whether the package is one of them, and the
     // message that says it is not. nullopt: none were given.
     std::optional<bool> expected;

@@ -91,9 +91,9 @@ std::string Startup::Caption() const
     return Simulated() ? std::string(kPageCaption) + kSimulatedCaptionSuffix : std::string(kPageCaption);
 }
 
-PackagePlaces Startup::Places(const std::string& choice) const
+PackagePlaces Startup::Places(const std::string& choice, bool currentFirst) const
 {
-    return {choice, m_facts.programDirectory, m_facts.currentFolder};
+    return {choice, m_facts.programDirectory, m_facts.currentFolder, currentFirst};
 }
 
 RunContext Startup::Context(Prompter& prompter, SystemHold& hold)

@@ -91,8 +91,10 @@ public:
     const std::string& LockPath() const { return m_lockPath; }
 
     // Where a package is looked for: `choice` (the file or folder named, or
-    // empty), else the program's folder, then the current one.
-    PackagePlaces Places(const std::string& choice) const;
+    // empty), else the program's folder, then the current one. A terminal is
+    // started in the user's folder, where a download lies: `currentFirst`
+    // looks there before the program's own.
+    PackagePlaces Places(const std::string& choice, bool currentFirst = false) const;
     // The services of the program's run over these devices and this log.
     // Valid with Devices() only.
     RunContext Context(Prompter& prompter, SystemHold& hold);

@@ -126,9 +126,12 @@ WelcomeState UpdateWizard::Use(PackageLoad load, DeviceKind kind)
     WelcomeState state;
     state.kind = WelcomeState::Kind::Loaded;
     state.summary = m_load.package->summary;
+    if (!IsMarkedKt7(package.header))
+        state.summary += std::string("\r\n") + kNotMarkedKt7Text;
     state.path = m_load.path;
     state.releaseText = m_load.named ? std::string() : ReleaseTextOf(kind);
     state.sha256 = package.sha256;
+    state.passedOver = m_load.passedOver;
     m_welcome = state;
     return state;
 }
@@ -254,7 +257,7 @@ NextAnswer UpdateWizard::StepNext()
 }
 
 void UpdateWizard::Finish(UpdateOutcome outcome, const std::string& message,
-                          const std::optional<DeviceFailure>& failure)
+                          const std::optional<DeviceFailure>& failure, bool record)
 {
     DiagnosticsSink& log = m_setup.context.diagnostics;
     m_end.outcome = outcome;
@@ -262,7 +265,8 @@ void UpdateWizard::Finish(UpdateOutcome outcome, const std::string& message,
     m_end.results = InStepResults(m_runDevices, outcome == UpdateOutcome::Success, message, failure);
     m_end.elapsedMs = m_job ? m_job->elapsedMs : 0;
     LogDeviceResults(log, m_end.results);
-    WriteRecords();
+    if (record)
+        WriteRecords();
     // The end is on disk: the system may sleep again. Before m_bDone is
     // raised, on the device phase's thread, which took the hold.
     m_held.reset();
@@ -373,7 +377,7 @@ void UpdateWizard::EndWithoutRun(UpdateOutcome outcome, const std::string& messa
         m_runDevices = m_devices.List();
     if (m_facts.fileName.empty() && !m_welcome.path.empty())
         m_facts.fileName = PathToUtf8(PathFromUtf8(m_welcome.path).filename());
-    Finish(outcome, message, std::nullopt);
+    Finish(outcome, message, std::nullopt, outcome != UpdateOutcome::PackageLoadFailed);
 }
 
 // One whole line per device, on disk before the result is shown: a crash

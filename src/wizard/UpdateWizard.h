@@ -80,7 +80,8 @@ public:
     // For a face that cannot stay where the wizard would (a worker of a run
     // of several devices): the attempt ends here, before a run began, with
     // `outcome` and the message it was shown; End() and the records say so
-    // for the devices attached now.
+    // for the devices attached now, except when its package could not be
+    // used: then no device was reached, and no record says one failed.
     void EndWithoutRun(UpdateOutcome outcome, const std::string& message);
 
     const WizardSetup& Setup() const { return m_setup; }
@@ -103,7 +104,9 @@ private:
     void EndAfterThrow(DevicePhaseView& view, const std::string& what);
     // The end as the view's last event; whatever the view throws, the end stands.
     void SendEnd(DevicePhaseView& view);
-    void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure);
+    // `record`: whether the devices' records are written.
+    void Finish(UpdateOutcome outcome, const std::string& message, const std::optional<DeviceFailure>& failure,
+                bool record = true);
     void WriteRecords();
 
     // What the records say of the package in use.

@@ -21,6 +21,9 @@ struct WelcomeState {
     std::string path;         // Loaded: the file in use; else the file looked for
     std::string releaseText;  // Loaded: the release number that chose it; empty: the generic kind or a named file
     std::string sha256;       // Loaded: the file's SHA-256
+    // Loaded: another place searched holds a file of the package's name with
+    // other contents, not used; empty: none.
+    std::string passedOver;
     std::string message;      // NoPackage, Damaged: the message box text
     // Start only: said before the page, when no device could be asked which
     // package it takes.

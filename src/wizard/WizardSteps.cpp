@@ -16,7 +16,7 @@ StepMessage Box(const std::string& text)
 
 PackageShown PackageShownOf(const WelcomeState& state)
 {
-    PackageShown shown{state.summary, state.path, state.sha256, state.releaseText, state.summary};
+    PackageShown shown{state.summary, state.path, state.sha256, state.releaseText, state.passedOver, state.summary};
     if (!shown.box.empty() && shown.box.back() != '\n')
         shown.box += '\n';
     shown.box += kPackagePathPrefix + state.path;
@@ -79,7 +79,11 @@ WizardStep WizardSteps::Start()
 {
     const WelcomeState state = m_wizard.Start();
     std::vector<StepMessage> messages;
-    if (!state.note.empty() && !InBenchRun())
+    // Where the face cannot stay, a package not there is the first thing to
+    // put right: a word about the device before it would send the user to
+    // the wrong one.
+    const bool noteFirst = state.kind == WelcomeState::Kind::Loaded || m_wizard.Setup().canStay;
+    if (!state.note.empty() && !InBenchRun() && noteFirst)
         messages.push_back(Box(state.note));
     if (state.kind == WelcomeState::Kind::Loaded)
         return Welcome(std::move(messages));

@@ -43,6 +43,7 @@ struct PackageShown {
     std::string path;
     std::string sha256;       // empty when none is loaded
     std::string releaseText;  // the release number that chose it; empty: the generic kind or a named file
+    std::string passedOver;   // a file of that name in the other folder, with other contents; else empty
     // The summary, then the path and the whole SHA-256, each on a line of
     // its own: for a face that shows them in one box.
     std::string box;

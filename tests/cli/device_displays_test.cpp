@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScopedColumns.h"
+#include "support/TestEnvironment.h"
 #include "cli/terminal/Bell.h"
 #include "cli/terminal/ParallelDisplay.h"
 #include "cli/terminal/WatchDisplay.h"
@@ -95,14 +96,14 @@ TEST(WatchDisplay, WithoutATerminalEveryChangeIsALineAndTheCountFollowsStartsAnd
     WatchDisplay display(out, false);
     PlayTwoDevices(display);
     EXPECT_EQ(Contents(out),
-              "0 updated, 0 failed, 1 in progress\n"
-              "0 updated, 0 failed, 2 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 2 台\n"
               "1-1  main\n"
               "1-2: gone\n"
               "1-2  failed (4)\n"
-              "0 updated, 1 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 1 台，正在升级 1 台\n"
               "1-1  done\n"
-              "1 updated, 1 failed, 0 in progress\n");
+              "设备：升级成功 1 台，升级失败 1 台，正在升级 0 台\n");
     std::fclose(out);
 }
 
@@ -119,16 +120,16 @@ TEST(WatchDisplay, OnATerminalResultsScrollAboveTheRowsInProgressAndTheCount)
     }
     // Each redraw goes up exactly as many lines as the one before drew.
     EXPECT_EQ(Contents(out),
-              "0 updated, 0 failed, 0 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 0 台\n"
               "\x1b[1A\r\x1b[J"
               "1-1\n"
-              "0 updated, 0 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
               "\x1b[2A\r\x1b[J"
               "1-1   50%\n"
-              "0 updated, 0 failed, 1 in progress\n"
+              "设备：升级成功 0 台，升级失败 0 台，正在升级 1 台\n"
               "\x1b[2A\r\x1b[J"
               "1-1  done\n"
-              "1 updated, 0 failed, 0 in progress\n");
+              "设备：升级成功 1 台，升级失败 0 台，正在升级 0 台\n");
     std::fclose(out);
 }
 
@@ -144,7 +145,7 @@ TEST(WatchDisplay, ItsEndWipesWhatTheTerminalEchoedBelowTheCount)
     display.Ended(display.Started("1-1"), true, "done");
     const size_t before = Contents(out).size();
     display.Finish();
-    EXPECT_EQ(Contents(out).substr(before), "\x1b[1A\r\x1b[J1 updated, 0 failed, 0 in progress\n");
+    EXPECT_EQ(Contents(out).substr(before), "\x1b[1A\r\x1b[J设备：升级成功 1 台，升级失败 0 台，正在升级 0 台\n");
     std::fclose(out);
 }
 
@@ -170,6 +171,100 @@ TEST(ParallelDisplay, TheRunsOwnLinesGoAboveTheRowsWhichStayWhole)
               "\x1b[2A\r\x1b[J"
               "1-1   30%\n"
               "1-2   20%\n");
+    std::fclose(out);
+}
+
+// LINES for one test, as a terminal without a size of its own gives it.
+class ScopedLines {
+public:
+    explicit ScopedLines(const char* value)
+    {
+        if (const char* old = std::getenv("LINES"))
+            m_old = old;
+        SetEnv("LINES", value);
+    }
+    ~ScopedLines()
+    {
+        if (m_old.empty())
+            UnsetEnv("LINES");
+        else
+            SetEnv("LINES", m_old.c_str());
+    }
+
+private:
+    std::string m_old;
+};
+
+// Every redraw: the lines drawn after each erasure (and before the first).
+std::vector<std::vector<std::string>> Redraws(const std::string& text)
+{
+    std::vector<std::vector<std::string>> redraws;
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t erase = text.find("\x1b[J", at);
+        const std::string part = text.substr(at, erase == std::string::npos ? std::string::npos : erase - at);
+        std::vector<std::string> lines;
+        for (size_t from = 0, end; (end = part.find('\n', from)) != std::string::npos; from = end + 1)
+            lines.push_back(part.substr(from, end - from));
+        redraws.push_back(lines);
+        if (erase == std::string::npos)
+            break;
+        at = erase + 3;
+    }
+    return redraws;
+}
+
+// 36 devices on a terminal of 30 rows: each redraw fits below a line of
+// the run's own, so nothing is pushed into the scroll-back where the next
+// redraw could not reach it; the devices at work come first, then those
+// still to start, then those done, and a line counts those left out.
+TEST(ParallelDisplay, MoreDevicesThanRowsShowWhatFitsWorkingFirst)
+{
+    ScopedColumns columns("80");
+    ScopedLines rows("30");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    std::vector<std::string> locations;
+    for (int i = 0; i < 36; ++i)
+        locations.push_back("sim-" + std::to_string(i));
+    ParallelDisplay display(out, true, locations);
+    display.OnProgress(35, Event(ProgressEvent::Change::Percent, 1));
+    display.PrintLine("a line of the run's own");
+    for (int i = 0; i < 10; ++i) {
+        display.OnProgress(i, Event(ProgressEvent::Change::Percent, 100));
+        display.DeviceDone(i);
+    }
+    for (int i = 30; i < 36; ++i)
+        display.OnProgress(i, Event(ProgressEvent::Change::Percent, 40));
+
+    for (const std::vector<std::string>& redraw : Redraws(Contents(out)))
+        EXPECT_LE(redraw.size(), 29u) << "28 rows and the line printed above them";
+    const std::vector<std::string> last = LastDrawn(Contents(out));
+    ASSERT_EQ(last.size(), 28u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_THAT(last[i], testing::StartsWith("sim-" + std::to_string(30 + i) + " ")) << "at work first";
+    EXPECT_THAT(last[6], testing::StartsWith("sim-10"));
+    EXPECT_EQ(last.back(), "…另有 9 台设备（其中 0 台正在升级）");
+    std::fclose(out);
+}
+
+// The watch keeps its count line below what fits of the devices in progress.
+TEST(WatchDisplay, MoreDevicesInProgressThanRowsShowWhatFits)
+{
+    ScopedColumns columns("80");
+    ScopedLines rows("30");
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    WatchDisplay display(out, true);
+    for (int i = 0; i < 36; ++i)
+        display.OnProgress(display.Started("sim-" + std::to_string(i)), Event(ProgressEvent::Change::Percent, 10));
+    for (const std::vector<std::string>& redraw : Redraws(Contents(out)))
+        EXPECT_LE(redraw.size(), 28u);
+    const std::vector<std::string> last = LastDrawn(Contents(out));
+    ASSERT_EQ(last.size(), 28u);
+    EXPECT_THAT(last.front(), testing::StartsWith("sim-0 "));
+    EXPECT_EQ(last[26], "…另有 10 台设备（其中 10 台正在升级）");
+    EXPECT_THAT(last.back(), HasSubstr("36"));
     std::fclose(out);
 }
 

@@ -9,6 +9,7 @@
 #include "CliRun.h"
 #include "platform/Sha256.h"
 #include "support/PackageTestFiles.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -19,6 +20,14 @@ std::string Upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
+}
+
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
 }
 
 // Whether the trace holds any report written to device `device` (-1: to any).
@@ -73,6 +82,7 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
         std::vector<std::string> args;
         int exitCode;
         std::vector<int> untouched;  // devices sent nothing
+        const char* refused = "KT7_Down.dat";  // the file the message names
     };
     const std::string& g = m_generic;
     const std::string& s = m_special;
@@ -84,8 +94,11 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
          {"update", "--expect-sha256", s, "--expect-sha256", g}, 0, {}},
         {"parallel, both kinds' packages given", "devices=2;release=5512,0123",
          {"update", "--parallel", "--expect-sha256", g, "--expect-sha256", s}, 0, {}},
+        // Refused once, before any device is touched.
         {"parallel, one kind's package not given", "devices=2;release=5512,0123",
-         {"update", "--parallel", "--expect-sha256", g}, 1, {1}},
+         {"update", "--parallel", "--expect-sha256", g}, 1, {0, 1}, "KT7_Down0123.dat"},
+        {"parallel, another SHA-256", "devices=3", {"update", "--parallel", "--expect-sha256", s}, 1, {0, 1, 2}},
+        {"watch, another SHA-256", "devices=2", {"update", "--watch", "--expect-sha256", s}, 1, {0, 1}},
         {"status with another SHA-256", "devices=1", {"status", "--expect-sha256", s}, 1, {0}},
     };
     for (const Case& c : cases) {
@@ -100,13 +113,16 @@ TEST_F(ExpectedPackage, OnlyAPackageWhoseSha256IsGivenIsUsed)
             continue;
         }
         // The message names the file refused, its SHA-256, those expected,
-        // and what to do.
-        const bool generic = c.untouched.front() == 0;
-        const std::string file = m_dir.File(generic ? "KT7_Down.dat" : "KT7_Down0123.dat");
-        EXPECT_THAT(ran.run.err, HasSubstr(file + " is not the package expected"));
-        EXPECT_THAT(ran.run.err, HasSubstr("its SHA-256:  " + (generic ? g : s)));
-        EXPECT_THAT(ran.run.err, HasSubstr("expected:     " + (generic ? s : g)));
-        EXPECT_THAT(ran.run.err, HasSubstr("Get the package again"));
+        // and what to do, once however many devices take it; no device is
+        // counted as failed.
+        const bool generic = std::string(c.refused) == "KT7_Down.dat";
+        const std::string file = m_dir.File(c.refused);
+        EXPECT_EQ(Occurrences(ran.run.err, "不是指定的升级文件"), 1) << ran.run.err;
+        EXPECT_THAT(ran.run.out + ran.run.err, Not(HasSubstr("升级失败")));
+        EXPECT_THAT(ran.run.err, HasSubstr(file + " 不是指定的升级文件"));
+        EXPECT_THAT(ran.run.err, HasSubstr("它的 SHA-256：  " + (generic ? g : s)));
+        EXPECT_THAT(ran.run.err, HasSubstr("指定的 SHA-256：" + (generic ? s : g)));
+        EXPECT_THAT(ran.run.err, HasSubstr("重新获取升级文件"));
     }
 }
 
@@ -119,8 +135,8 @@ TEST_F(ExpectedPackage, InfoShowsTheSha256AndSaysWhetherItIsExpected)
     ran = Run("devices=0", {"info", "--expect-sha256", m_special});
     EXPECT_EQ(ran.run.exitCode, 1);
     EXPECT_THAT(ran.run.out, HasSubstr("SHA-256: " + m_generic + "\n")) << "the summary is still shown";
-    EXPECT_THAT(ran.run.out, Not(HasSubstr("ready to update")));
-    EXPECT_THAT(ran.run.err, HasSubstr("is not the package expected"));
+    EXPECT_THAT(ran.run.out, Not(HasSubstr(kInfoReadyText)));
+    EXPECT_THAT(ran.run.err, HasSubstr("不是指定的升级文件"));
 
     ran = Run("devices=0", {"info", "--json", "--expect-sha256", m_special});
     EXPECT_EQ(ran.run.exitCode, 1);

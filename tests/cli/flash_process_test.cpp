@@ -33,7 +33,7 @@ namespace {
 
 constexpr auto kGiveUpAfter = std::chrono::seconds(60);
 const std::string kSuccessPrefix = "升级成功，可以断开连接，耗时";
-const std::string kInterruptNotice = "the update is being finished";
+const std::string kInterruptNotice = "正在完成升级";
 
 std::string ReadText(const std::string& path)
 {

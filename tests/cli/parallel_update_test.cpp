@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "ScopedColumns.h"
 #include "HoldsTheUpdate.h"
 #include "support/PackageTestFiles.h"
 #include "texts/UserTexts.h"
@@ -69,6 +70,24 @@ protected:
     PackageTempDir m_state;
 };
 
+// 31 devices, the most a run updates, more than a terminal of 30 rows shows
+// live: every one is a row of the final table, with its package, and
+// the count says all went through.
+TEST_F(ParallelUpdate, MoreDevicesThanATerminalHasRowsAreAllInTheTable)
+{
+    ScopedColumns columns("80");
+    const CliRun run = RunCli({"update", "--parallel", "--dir", m_dir.Path(), "--no-records"},
+                              "devices=31;release=5512,0123;reattach=0", m_state.Path() + "state");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (int device = 0; device < 31; ++device) {
+        SCOPED_TRACE(device);
+        const std::string row = LineStartingWith(run.out, "sim-" + std::to_string(device) + " ");
+        EXPECT_THAT(row, HasSubstr(device == 0 ? "  KT7_Down.dat  " : "  KT7_Down0123.dat  "));
+        EXPECT_THAT(row, HasSubstr(kResultUpdated));
+    }
+    EXPECT_THAT(run.out, HasSubstr(DevicesCountText(31, 0, 0, 31)));
+}
+
 TEST_F(ParallelUpdate, DevicesOfTwoKindsEachGetTheirOwnPackage)
 {
     const CliRun run = Run("");
@@ -79,7 +98,8 @@ TEST_F(ParallelUpdate, DevicesOfTwoKindsEachGetTheirOwnPackage)
         EXPECT_FALSE(HoldsTheUpdate(PackageOf(3 - device), Image(device))) << "the other kind's package";
     }
     EXPECT_THAT(run.out, HasSubstr("KT7_Down0123.dat"));
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 5) << "a heading and a row per device:\n" << run.out;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 6)
+        << "a heading, a row per device and the count:\n" << run.out;
     EXPECT_THAT(run.out, testing::StartsWith("位置")) << "headings in the language of the results";
 }
 
@@ -121,7 +141,7 @@ TEST_F(ParallelUpdate, AnUnpluggedDeviceFailsAloneAndGivesTheExitCode)
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         for (int device = 0; device < 4; ++device)
             EXPECT_EQ(HoldsTheUpdate(PackageOf(device), Image(device)), device != c.failing) << device;
-        EXPECT_THAT(run.out, HasSubstr("升级失败 (4)"));
+        EXPECT_THAT(run.out, HasSubstr("升级失败"));
     }
 }
 
@@ -141,7 +161,7 @@ TEST_F(ParallelUpdate, AVerifiedRunFailsOnlyTheDeviceThatHoldsSomethingElse)
     std::getline(table, row);  // the heading
     for (int device = 0; device < 4; ++device) {
         ASSERT_TRUE(std::getline(table, row));
-        EXPECT_THAT(row, HasSubstr(device == 1 ? "升级失败 (4)" : "升级成功")) << row;
+        EXPECT_THAT(row, HasSubstr(device == 1 ? "升级失败" : "升级成功")) << row;
         if (device == 1) {
             EXPECT_THAT(row, HasSubstr("区域3中的数据")) << "the message it was shown";
         }

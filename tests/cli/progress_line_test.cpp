@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ScopedColumns.h"
+#include "texts/UserTexts.h"
 #include "cli/terminal/ProgressLine.h"
 #include "cli/terminal/TerminalPage.h"
 #include "cli/terminal/TerminalWidth.h"
@@ -76,6 +77,40 @@ TEST(ClipToWidth, CutsBetweenCharactersWithinTheColumns)
     }
 }
 
+// A text cut to fit says so with "…"; a kept tail (a device's name) stays whole.
+TEST(ClipMarked, MarksWhatWasCutAndKeepsTheTail)
+{
+    struct Case {
+        std::string text;
+        std::string tail;
+        int columns;
+        std::string clipped;
+    };
+    const Case cases[] = {
+        {"升级成功", "", 8, "升级成功"},
+        {"升级成功", "", 7, "升级成…"},
+        {"abcdef", "", 4, "abc…"},
+        {"abc", "", 0, ""},
+        {"升级失败，请重新连接（设备 sim-1）", "（设备 sim-1）", 22, "升级失…（设备 sim-1）"},
+        {"升级失败（设备 sim-1）", "（设备 sim-1）", 30, "升级失败（设备 sim-1）"},
+        {"升级失败，请重新连接（设备 sim-1）", "（设备 sim-1）", 10, "升级失败…"},  // no room for the name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.columns));
+        EXPECT_EQ(ClipKeepingTail(c.text, c.tail, c.columns), c.clipped);
+        EXPECT_LE(DisplayWidth(ClipKeepingTail(c.text, c.tail, c.columns)), c.columns);
+    }
+}
+
+// The owner's failure line keeps the device's name when the terminal is
+// too narrow for the whole sentence.
+TEST(LayoutProgressLine, AFailureKeepsTheDevicesName)
+{
+    const std::string line = LayoutProgressLine(40, 37, "", FailedOnDeviceText("sim-1"));
+    EXPECT_THAT(line, testing::EndsWith("…（设备 sim-1）")) << line;
+    EXPECT_LE(DisplayWidth(line), 39);
+}
+
 TEST(StatusWithoutPercent, DropsOnlyThePercentPart)
 {
     EXPECT_EQ(StatusWithoutPercent("全国版数据：45%完成，预估剩余3分12秒..."), "全国版数据：预估剩余3分12秒...");
@@ -123,7 +158,7 @@ TEST(LayoutProgressLine, KeepsTheEstimateAt80AndShowsABarWhenThereIsRoom)
     const Case cases[] = {
         {200, "[#############-----------------]  45% Device:2,Area:1 全国版数据：预估剩余3分12秒..."},
         {80, "[####-------]  45% Device:2,Area:1 全国版数据：预估剩余3分12秒..."},
-        {40, " 45% Device:2,Area:1 全国版数据：预估剩"},
+        {40, " 45% Device:2,Area:1 全国版数据：预估…"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "CliRun.h"
+#include "ScopedColumns.h"
 #include "records/RecordsReading.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -82,7 +84,8 @@ TEST_F(Records, AParallelRunRecordsEveryDeviceTheFailingOneWithItsMessage)
 
 // A device that failed is tried again once it is back; each attempt is a
 // record and a row, and the run ends as the last attempt did. A package
-// that cannot be loaded is not tried again.
+// that cannot be loaded is not tried again, and as no device was reached,
+// no record is added.
 TEST_F(Records, ARetriedDeviceHasARecordOfEachAttempt)
 {
     const CliRun run = Update("devices=2;drop=1@60", {"--parallel", "--retry", "2", "--records", RecordsFile()});
@@ -94,15 +97,35 @@ TEST_F(Records, ARetriedDeviceHasARecordOfEachAttempt)
         if (record.location == "sim-1")
             sim1.push_back(record.result + " " + std::to_string(record.attempt));
     EXPECT_EQ(sim1, (std::vector<std::string>{"failed 1", "success 2"}));
-    EXPECT_THAT(run.err, HasSubstr("sim-1: failed; trying again (attempt 2 of 3)"));
+    EXPECT_THAT(run.err, HasSubstr("sim-1: 升级失败，设备重新接入后再试（第 2 次，共 3 次）"));
     EXPECT_THAT(run.out, HasSubstr("次数"));
     EXPECT_EQ(Occurrences(run.out, "sim-1 "), 2) << "a row per attempt:\n" << run.out;
 
     std::remove(m_dir.File("KT7_Down.dat").c_str());
     const CliRun noPackage = Update("devices=1", {"--parallel", "--retry", "2", "--records", RecordsFile()});
     EXPECT_EQ(noPackage.exitCode, 1);
-    EXPECT_THAT(noPackage.err, Not(HasSubstr("trying again")));
-    EXPECT_EQ(Read().records.size(), 4u) << "one record of the package's failure";
+    EXPECT_THAT(noPackage.err, Not(HasSubstr("设备重新接入后再试")));
+    EXPECT_EQ(Read().records.size(), 3u) << "no device was reached: no record says one failed";
+}
+
+// After a run with a retry, the table of results, its count and the
+// records agree, and each says what it counts: the devices, each as its last
+// attempt ended, and the attempts, a record each; one word for each result,
+// and no exit code shown as one.
+TEST_F(Records, CountsAgreeAndSayWhetherTheyCountDevicesOrAttempts)
+{
+    ScopedColumns columns("80");
+    const CliRun run = Update("devices=3;drop=1@60", {"--parallel", "--retry", "1", "--records", RecordsFile()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(DevicesCountText(3, 0, 0, 4) + "\n"));
+    EXPECT_EQ(Occurrences(run.out, std::string(kFailedResultText) + "  "), 1) << "the failed attempt's row:\n" << run.out;
+    EXPECT_THAT(run.out, Not(testing::ContainsRegex("升级失败 *\\(")));
+
+    const CliRun table = Show();
+    EXPECT_THAT(table.out, HasSubstr(RecordTotalText(4) + RecordCountText(kRecordSucceeded, 3) + "，" +
+                                     RecordCountText(kRecordFailed, 1)));
+    EXPECT_EQ(std::string(kRecordSucceeded), kResultUpdated) << "one word for a success";
+    EXPECT_EQ(std::string(kRecordFailed), kFailedResultText) << "one word for a failure";
 }
 
 #ifndef _WIN32
@@ -142,7 +165,7 @@ TEST_F(Records, TheRecordsAsATableWithCountsOrAsCsv)
     const CliRun table = Show({"--since", "today"});
     EXPECT_EQ(table.exitCode, 0) << table.err;
     EXPECT_THAT(table.out, HasSubstr("bench-1"));
-    EXPECT_THAT(table.out, HasSubstr("共 3 条：成功 2，失败 1"));
+    EXPECT_THAT(table.out, HasSubstr("共 3 次尝试：升级成功 2，升级失败 1"));
     EXPECT_EQ(table.err, "");
 
     const CliRun csv = Show({"--csv"});
@@ -156,10 +179,10 @@ TEST_F(Records, TheRecordsAsATableWithCountsOrAsCsv)
     std::fclose(file);
     const CliRun torn = Show();
     EXPECT_EQ(torn.exitCode, 0);
-    EXPECT_THAT(torn.out, HasSubstr("共 3 条"));
+    EXPECT_THAT(torn.out, HasSubstr("共 3 次尝试"));
     EXPECT_THAT(torn.err, HasSubstr("line 4"));
 
-    EXPECT_THAT(Show({"--since", "2999-01-01"}).out, HasSubstr("No records since 2999-01-01"));
+    EXPECT_THAT(Show({"--since", "2999-01-01"}).out, HasSubstr("没有 2999-01-01 以来的记录"));
 }
 
 TEST_F(Records, WhatTheRecordsVerbRefuses)

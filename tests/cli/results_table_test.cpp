@@ -41,8 +41,8 @@ TEST(ResultTable, WhatADealerNeedsOfEachDevice)
     EXPECT_THAT(whole[0], testing::EndsWith("    耗时"));
     EXPECT_THAT(whole[1], testing::StartsWith("sim-0  KT7A0001  5512    KT7_Down.dat  升级成功    "));
     EXPECT_THAT(whole[1], testing::EndsWith("  5秒302毫秒"));
-    EXPECT_THAT(whole[2], testing::StartsWith("sim-1  -         5512    KT7_Down.dat  升级失败 (4)  区域3数据写入失败，请检查USB连接！  "));
-    EXPECT_THAT(whole[3], HasSubstr("升级失败 (1)  打开升级文件失败，请确认！ /tmp/KT7_Down.dat：找不到该文件  "));
+    EXPECT_THAT(whole[2], testing::StartsWith("sim-1  -         5512    KT7_Down.dat  升级失败  区域3数据写入失败，请检查USB连接！  "));
+    EXPECT_THAT(whole[3], HasSubstr("升级失败  打开升级文件失败，请确认！ /tmp/KT7_Down.dat：找不到该文件  "));
     EXPECT_THAT(whole[3], testing::EndsWith("  12毫秒"));
     for (const std::string& line : whole)
         EXPECT_THAT(line, Not(HasSubstr("page 260"))) << "the cause goes to the log";
@@ -78,10 +78,27 @@ TEST(ResultTable, OnATerminalTheMessageIsClippedToTheWidth)
         for (const std::string& line : lines)
             EXPECT_LE(DisplayWidth(line), columns - 1) << line;
         EXPECT_THAT(lines[2], HasSubstr("1-2.3.5  SN-0123456790  5512"));
-        EXPECT_THAT(lines[2], HasSubstr("升级失败 (4)"));
+        EXPECT_THAT(lines[2], HasSubstr("升级失败"));
         EXPECT_THAT(lines[2], testing::EndsWith("3秒1毫秒"));
         EXPECT_THAT(lines[2], Not(HasSubstr("请检查USB连接！"))) << "the message's end is clipped";
+        EXPECT_THAT(lines[2], HasSubstr("…")) << "where it was cut";
     }
+}
+
+// On a terminal the package column says what tells packages apart: the
+// generic package, a device's release, or another file's name.
+TEST(ResultTable, OnATerminalThePackageColumnTellsPackagesApart)
+{
+    std::vector<DeviceRun> runs = {Ended("sim-0", UpdateOutcome::Success, 5302),
+                                   Ended("sim-1", UpdateOutcome::Success, 5302),
+                                   Ended("sim-2", UpdateOutcome::Success, 5302)};
+    runs[1].package = "KT7_Down0100.dat";
+    runs[2].package = "dealer.bin";
+    const std::vector<std::string> lines = ResultTableLines(runs, 80);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_THAT(lines[1], HasSubstr(" 通用 "));
+    EXPECT_THAT(lines[2], HasSubstr(" 0100 "));
+    EXPECT_THAT(lines[3], HasSubstr(" dealer.bin "));
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST_F(DeviceStatus, RefusedWhileAnUpdateRunsAndWithoutDevices)
     }
     const CliRun status = Status("devices=0");
     EXPECT_EQ(status.exitCode, 2);
-    EXPECT_EQ(status.out, "No device attached.\n");
+    EXPECT_EQ(status.out, "没有连接设备。\n");
 }
 
 TEST_F(DeviceStatus, JsonSaysTheSameForScripts)

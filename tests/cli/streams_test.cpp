@@ -147,7 +147,7 @@ TEST_F(CliStreams, ListAndInfoAreDataOnStandardOutput)
               "1  sim-1  sim/1/kt7-01  release 0100  package KT7_Down0100.dat  commands 0xE1-0xE6\n");
     // Standard error carries only the one line saying the devices are simulated.
     const std::string simulatedNotice =
-        "kt7-flash: simulated devices [模拟设备] (KT7_SIMULATE); no real device is used\n";
+        "kt7-flash：使用模拟设备 [模拟设备]（KT7_SIMULATE），不使用真实设备\n";
     EXPECT_EQ(list.err, simulatedNotice);
 
     CliRun info = RunCli({"info", m_dir.File("KT7_Down.dat")}, "devices=1", StateHome());
@@ -159,7 +159,7 @@ TEST_F(CliStreams, ListAndInfoAreDataOnStandardOutput)
     // the exit code tells a script.
     CliRun none = RunCli({"list"}, "devices=0;others=1", StateHome());
     EXPECT_EQ(none.exitCode, 2);
-    EXPECT_EQ(none.out, "No device attached.\n");
+    EXPECT_EQ(none.out, "没有连接设备。\n");
 }
 
 } // namespace

@@ -22,13 +22,14 @@
 #include "platform/UpdateLock.h"
 #include "records/RecordsReading.h"
 #include "support/PackageTestFiles.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr char kStoppingNotice[] = "the watch ends once the devices being updated are done";
+constexpr char kStoppingNotice[] = "正在升级的设备完成后即结束";
 
 // Virtual time, with a hook after every sleep: where a test acts as the
 // watch's time passes. `onWatchSleep` runs on the thread that started the
@@ -138,7 +139,7 @@ protected:
 TEST_F(WatchUpdate, DevicesArrivingOneAfterAnotherAreEachUpdatedOnce)
 {
     HookedClock clock;
-    InterruptWhenCounted(clock, "3 updated, 0 failed, 0 in progress");
+    InterruptWhenCounted(clock, "设备：升级成功 3 台，升级失败 0 台，正在升级 0 台");
     const CliRun run = Run("devices=3;arrive=0,3000,9000", clock);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -162,7 +163,7 @@ TEST_F(WatchUpdate, DevicesOfAnotherKindPluggedInLaterGetTheirOwnPackage)
     const std::string specialPackage = m_dir.File("KT7_Down0123.dat");
     WriteBytesToFile(specialPackage, BuildPackageFile(special));
     HookedClock clock;
-    InterruptWhenCounted(clock, "2 updated, 0 failed, 0 in progress");
+    InterruptWhenCounted(clock, "设备：升级成功 2 台，升级失败 0 台，正在升级 0 台");
     const CliRun run = Run("devices=2;release=5512,0123;arrive=0,3000", clock);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -180,13 +181,13 @@ TEST_F(WatchUpdate, ADeviceWhosePackageIsNotExpectedIsLeftUntouched)
     WriteBytesToFile(m_dir.File("KT7_Down0123.dat"), BuildPackageFile(special));
     const std::string generic = Sha256Hex(*Sha256OfFile(Package()));
     HookedClock clock;
-    InterruptWhenCounted(clock, "1 updated, 1 failed, 0 in progress");
+    InterruptWhenCounted(clock, "设备：升级成功 1 台，升级失败 1 台，正在升级 0 台");
     const CliRun run = Run("devices=2;release=5512,0123;arrive=0,3000", clock, {"--expect-sha256", generic});
 
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_TRUE(HoldsTheUpdate(Package(), Image(0)));
     EXPECT_FALSE(ImageExists(1)) << "the refused device was not written";
-    EXPECT_THAT(run.err, HasSubstr("KT7_Down0123.dat is not the package expected"));
+    EXPECT_THAT(run.err, HasSubstr("KT7_Down0123.dat 不是指定的升级文件"));
 }
 
 TEST_F(WatchUpdate, InterruptWhileADeviceIsWrittenWaitsForItAndStartsNoOther)
@@ -216,7 +217,11 @@ TEST_F(WatchUpdate, InterruptWhileADeviceIsWrittenWaitsForItAndStartsNoOther)
     EXPECT_THAT(run.err, HasSubstr(kStoppingNotice));
     EXPECT_TRUE(HoldsTheUpdate(Package(), Image(0))) << "the device being written is finished";
     EXPECT_FALSE(ImageExists(1)) << "a device that came after Ctrl-C is not touched";
-    EXPECT_THAT(run.out, Not(HasSubstr("sim-1"))) << run.err;
+    // but named, so that it does not leave the bench thought updated; it
+    // does not change the exit code.
+    EXPECT_THAT(run.err, HasSubstr(std::string("sim-1：") + kNotStartedAfterStop));
+    EXPECT_THAT(run.out, testing::ContainsRegex("sim-1 +- +5512 +KT7_Down.dat +" + std::string(kNotStartedAfterStop)))
+        << run.out;
     // The watch's banner and its notice fit an 80-column terminal; the
     // notice's first line with the "^C" the terminal echoed before it.
     std::istringstream lines(run.err);
@@ -230,21 +235,21 @@ TEST_F(WatchUpdate, AFailedDeviceStillPluggedInIsNotTriedAgain)
     // Device 0 stops answering in the middle of its update and stays plugged
     // in; device 1 comes later and goes through. Ten listings after both are
     // done, Ctrl-C.
-    InterruptWhenCounted(clock, "1 updated, 1 failed, 0 in progress", 5000);
+    InterruptWhenCounted(clock, "设备：升级成功 1 台，升级失败 1 台，正在升级 0 台", 5000);
     const CliRun run = Run("devices=2;arrive=0,5000;stall=0@40", clock);
 
     EXPECT_EQ(run.exitCode, 4) << run.err;
     EXPECT_EQ(Occurrences(run.out, "sim-0 "), 1) << run.out;
-    EXPECT_THAT(run.out, HasSubstr("升级失败 (4)"));
+    EXPECT_THAT(run.out, HasSubstr("升级失败"));
     EXPECT_TRUE(HoldsTheUpdate(Package(), Image(1)));
-    EXPECT_EQ(Occurrences(run.err, "sim-0  升级失败 (4)  "), 1) << "device 0 was started again:\n" << run.err;
-    EXPECT_THAT(run.err, Not(HasSubstr("1 updated, 1 failed, 1 in progress"))) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "sim-0  升级失败  "), 1) << "device 0 was started again:\n" << run.err;
+    EXPECT_THAT(run.err, Not(HasSubstr("设备：升级成功 1 台，升级失败 1 台，正在升级 1 台"))) << run.err;
 }
 
 TEST_F(WatchUpdate, WithDeviceOnlyThatLocationIsUpdatedAndNeedNotBeThereAtTheStart)
 {
     HookedClock clock;
-    InterruptWhenCounted(clock, "1 updated, 0 failed, 0 in progress", 5000);
+    InterruptWhenCounted(clock, "设备：升级成功 1 台，升级失败 0 台，正在升级 0 台", 5000);
     const CliRun run = Run("devices=2;arrive=0,3000", clock, {"--device", "sim-1"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -282,13 +287,13 @@ TEST_F(WatchUpdate, AnotherUpdateRunningRefusesTheWatch)
 TEST_F(WatchUpdate, ADeviceThatFailedOnceIsTriedAgainWhenItIsBack)
 {
     HookedClock clock;
-    InterruptWhenCounted(clock, "2 updated, 0 failed, 0 in progress");
+    InterruptWhenCounted(clock, "设备：升级成功 2 台，升级失败 0 台，正在升级 0 台");
     const CliRun run = Run("devices=2;arrive=0,20000;drop=0@60", clock, {"--retry", "1"});
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(HoldsTheUpdate(Package(), Image(0)));
-    EXPECT_THAT(run.err, HasSubstr("sim-0: failed; trying again (attempt 2 of 2)"));
-    EXPECT_THAT(run.err, HasSubstr("(attempt 2)"));
+    EXPECT_THAT(run.err, HasSubstr("sim-0: 升级失败，设备重新接入后再试（第 2 次，共 2 次）"));
+    EXPECT_THAT(run.err, HasSubstr("（第 2 次）"));
     EXPECT_EQ(Occurrences(run.out, "sim-0 "), 2) << "a row per attempt:\n" << run.out;
 
     const RecordsFileContents read = ReadRecordsFile(m_state.Path() + "state/kt7-updater/records.jsonl");

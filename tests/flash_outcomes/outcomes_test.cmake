@@ -19,7 +19,7 @@ execute_process(COMMAND head -c 4224 ${WORK}/good/KT7_Down.dat OUTPUT_FILE ${WOR
 
 include(${CMAKE_CURRENT_LIST_DIR}/../support/ExpectFlashRun.cmake)
 
-expect("info on a sound package" "" 0 "passes every check" info ${WORK}/good/KT7_Down.dat)
+expect("info on a sound package" "" 0 "通过了所有检查" info ${WORK}/good/KT7_Down.dat)
 expect("info on a damaged package" "" 1 "读取文件地址错误！" info ${WORK}/damaged/KT7_Down.dat)
 expect("update with a damaged package" "trace=${WORK}/trace.txt" 1 "读取文件地址错误！" update --dir ${WORK}/damaged)
 file(STRINGS ${WORK}/trace.txt written REGEX "^W ")

@@ -224,7 +224,7 @@ def check_update(schema, parallel, simulate, expected_code, ran):
         if not parallel and device is not None:
             fail("%s: a sequential run's line names one device: %r" % (where, line))
         state = by_device.setdefault(device, {"phase": -1, "percent": 0})
-        if line["event"] == "message" and "trying again" in line["text"]:
+        if line["event"] == "message" and "设备重新接入后再试" in line["text"]:
             # --retry: the device's sequence starts anew.
             by_device[device] = {"phase": -1, "percent": 0}
         elif line["event"] == "phase":

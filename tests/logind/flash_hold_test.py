@@ -20,7 +20,7 @@ import unittest
 import dbus
 
 OURS = ("sleep:shutdown:idle", "kt7-updater", "正在升级设备，请勿关机或休眠", "block")
-INTERRUPT_NOTICE = "the update is being finished"
+INTERRUPT_NOTICE = "正在完成升级"
 NO_HOLD_WARNING = "WARNING: sleep and shutdown are not held off during the update"
 GIVE_UP_AFTER_S = 60
 

@@ -346,10 +346,11 @@ TEST_F(PackageLoading, ChoiceIsLoadedAndSaysWhereItCameFrom)
     EXPECT_TRUE(m_load.found);
     EXPECT_TRUE(m_load.named) << "a named file is used whatever the devices' release";
 
-    m_choice = downloads.Path();  // a folder without KT7_Down.dat
+    m_choice = downloads.Path();  // a folder without KT7_Down.dat, but with a copy's name
     EXPECT_FALSE(Load());
-    EXPECT_EQ(Messages(),
-              std::vector<std::string>{std::string(kOpenFailed) + "\n" + downloads.File("KT7_Down.dat") + "：找不到该文件"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{std::string(kOpenFailed) + "\n" + downloads.File("KT7_Down.dat") +
+                                                   "：找不到该文件\n名称相近的文件：" + downloads.File("KT7_Down (1).dat") +
+                                                   "\n如果它就是升级文件，请把它改名为 KT7_Down.dat，或直接指定这个文件。"});
     EXPECT_EQ(m_load.path, downloads.File("KT7_Down.dat"));
     EXPECT_FALSE(m_load.found);
     EXPECT_FALSE(m_load.named) << "in a named folder the release number chooses";

@@ -29,6 +29,7 @@ struct SearchCase {
     std::string expectedPath;          // relative to the tree
     bool expectedFound;
     bool programKnown = true;
+    bool currentFirst = false;  // as kt7-flash looks
 };
 
 void PrintTo(const SearchCase& c, std::ostream* out)
@@ -63,7 +64,7 @@ TEST_P(PackageSearch, FindsTheExpectedFile)
     std::string choice = c.choice;
     if (choice.starts_with("/"))
         choice = Path(choice.substr(1));
-    PackagePlaces places{choice, c.programKnown ? Path("program/") : "", Path("current")};
+    PackagePlaces places{choice, c.programKnown ? Path("program/") : "", Path("current"), c.currentFirst};
     PackageLocation location = FindPackageFile(places, c.fileName);
     EXPECT_EQ(location.path, Path(c.expectedPath));
     EXPECT_EQ(location.found, c.expectedFound);
@@ -91,10 +92,72 @@ const SearchCase kSearchCases[] = {
      "chosen/gone.dat", false},
     {"RelativeChoiceIsTakenFromTheCurrentFolder", {"current/sub/KT7_Down.dat", "program/KT7_Down.dat"},
      "./sub/../sub", "KT7_Down.dat", "current/sub/KT7_Down.dat", true},
+    {"CurrentFolderFirstForATerminal", {"program/KT7_Down.dat", "current/KT7_Down.dat"}, "", "KT7_Down.dat",
+     "current/KT7_Down.dat", true, true, true},
+    {"ProgramFolderWhenTheCurrentOneHasNone", {"program/KT7_Down.dat"}, "", "KT7_Down.dat",
+     "program/KT7_Down.dat", true, true, true},
+    {"NothingAnywhereNamesTheCurrentFolderFirst", {}, "", "KT7_Down.dat", "current/KT7_Down.dat", false, true,
+     true},
+    {"ChosenFolderStillTheOnlyPlaceForATerminal", {"current/KT7_Down.dat", "chosen/"}, "/chosen", "KT7_Down.dat",
+     "chosen/KT7_Down.dat", false, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Places, PackageSearch, testing::ValuesIn(kSearchCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a message about the search needs: every file looked at, and the one
+// of the same name that was not taken.
+TEST(PackageSearchReport, NamesEveryPlaceLookedAtAndTheOtherFileOfTheName)
+{
+    PackageTempDir tree;
+    fs::create_directories(tree.File("program"));
+    fs::create_directories(tree.File("current"));
+    const PackagePlaces places{"", tree.File("program"), tree.File("current"), true};
+
+    PackageLocation location = FindPackageFile(places, "KT7_Down.dat");
+    EXPECT_FALSE(location.found);
+    EXPECT_EQ(location.searched, (std::vector<std::string>{Native(tree.File("current/KT7_Down.dat")),
+                                                           Native(tree.File("program/KT7_Down.dat"))}));
+
+    WriteBytesToFile(tree.File("program/KT7_Down.dat"), {1});
+    location = FindPackageFile(places, "KT7_Down.dat");
+    EXPECT_EQ(location.path, Native(tree.File("program/KT7_Down.dat")));
+    EXPECT_EQ(location.otherOfSameName, "") << "nothing was passed over to get there";
+
+    WriteBytesToFile(tree.File("current/KT7_Down.dat"), {2});
+    location = FindPackageFile(places, "KT7_Down.dat");
+    EXPECT_EQ(location.path, Native(tree.File("current/KT7_Down.dat")));
+    EXPECT_EQ(location.otherOfSameName, Native(tree.File("program/KT7_Down.dat")));
+
+    // Run from its own folder, the one folder is looked at once.
+    const PackagePlaces same{"", tree.File("current"), tree.File("current"), true};
+    location = FindPackageFile(same, "KT7_Down.dat");
+    EXPECT_EQ(location.searched.size(), 1u);
+    EXPECT_EQ(location.otherOfSameName, "");
+}
+
+TEST(NearNamedFile, CopiesAndOtherCasesButNotAnotherKindsPackage)
+{
+    struct Case {
+        const char* file;
+        bool near;
+    };
+    const Case cases[] = {
+        {"KT7_Down (1).dat", true},   {"KT7_Down(12).dat", true},   {"kt7_down.DAT", true},
+        {"KT7_Down - Copy.dat", true}, {"KT7_Down - 副本.dat", true}, {"KT7_Down0100.dat", false},
+        {"KT7_Down.dat.part", false},  {"KT7_Down (1).bin", false},  {"notes.txt", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        PackageTempDir tree;
+        WriteBytesToFile(tree.File(c.file), {1});
+        EXPECT_EQ(NearNamedFile({tree.File("KT7_Down.dat")}, "KT7_Down.dat"), c.near ? Native(tree.File(c.file)) : "");
+    }
+    // A folder of that name is no package.
+    PackageTempDir tree;
+    fs::create_directories(tree.File("KT7_Down (1).dat"));
+    EXPECT_EQ(NearNamedFile({tree.File("KT7_Down.dat")}, "KT7_Down.dat"), "");
+}
 
 TEST(BootloaderImageSearch, BesideThePackageElseInTheProgramFolder)
 {

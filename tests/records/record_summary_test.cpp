@@ -106,10 +106,10 @@ TEST(RecordCounts, PerResultAndPerLocalDay)
     EXPECT_EQ(counts.days[0].date, (CivilDate{2026, 12, 9}));
     EXPECT_EQ(counts.days[1].total, 4);
     EXPECT_EQ(RecordCountsText(counts),
-              "共 6 条：成功 3，失败 1，中止 1，skipped 1\n"
-              "2026-12-09  共 1 条：中止 1\n"
-              "2026-12-10  共 4 条：成功 2，失败 1，skipped 1\n"
-              "2026-12-11  共 1 条：成功 1\n");
+              "共 6 次尝试：升级成功 3，升级失败 1，未完成 1，skipped 1\n"
+              "2026-12-09  共 1 次尝试：未完成 1\n"
+              "2026-12-10  共 4 次尝试：升级成功 2，升级失败 1，skipped 1\n"
+              "2026-12-11  共 1 次尝试：升级成功 1\n");
     EXPECT_EQ(RecordCountsText(CountRecords({})), "");
 }
 
@@ -149,7 +149,7 @@ TEST(RecordCsv, ByteOrderMarkHeadingsAndOneRowPerRecord)
               "结果,退出码,原因,耗时(毫秒),次数\r\n"
               "2026-12-10 16:15:30,2026-12-10T08:15:30Z,\"bench, \"\"east\"\"\",1-2.3,,5512,KT7_Down.dat," +
                   std::string(64, 'f') +
-                  ",V112,,,,是,失败,4,区域3数据写入失败，请检查USB连接！,16020,2\r\n");
+                  ",V112,,,,是,升级失败,4,区域3数据写入失败，请检查USB连接！,16020,2\r\n");
 }
 
 TEST(RecordTable, DurationsAreShort)
@@ -169,15 +169,15 @@ TEST(RecordTable, ColumnsLineUpWithChineseHeadings)
     failed.durationMs = 8200;
     failed.attempt = 2;
     EXPECT_EQ(RecordsTable({At("2026-12-10T08:15:30Z", 480, "success"), failed}, 80),
-              "时间        工位 位置  序列号 版本号 升级文件   结果                  耗时 次数\n"
-              "12-10 16:15 A    1-2.3 0001A3 5512   KT7_Down.d 成功                 16.0s    1\n"
-              "12-10 16:16 A    1-2.4 -      5512   KT7_Down.d 失败 区域3数据写入失  8.2s    2\n");
+              "时间        工位 位置  序列号 版本号 升级文件 结果                    耗时 次数\n"
+              "12-10 16:15 A    1-2.3 0001A3 5512   通用     升级成功               16.0s    1\n"
+              "12-10 16:16 A    1-2.4 -      5512   通用     升级失败 区域3数据写…   8.2s    2\n");
     // Given room, the reason is whole.
-    EXPECT_NE(RecordsTable({failed}, 90).find("失败 区域3数据写入失败 8.2s    2\n"), std::string::npos);
+    EXPECT_NE(RecordsTable({failed}, 90).find("升级失败 区域3数据写入失败 8.2s    2\n"), std::string::npos);
 }
 
 // Long texts everywhere: no line reaches the terminal's last column, the
-// reason is clipped, and the long station and package names give up width
+// reason is clipped with a mark that says so, and the long station and package names give up width
 // before the result does.
 TEST(RecordTable, ClippedToTheTerminalsWidth)
 {
@@ -201,13 +201,13 @@ TEST(RecordTable, ClippedToTheTerminalsWidth)
 
     const std::vector<std::string> lines = Lines(RecordsTable({r}, 80));
     EXPECT_EQ(DisplayWidth(lines[1]), 79) << "the reason fills the line: " << lines[1];
-    EXPECT_NE(lines[1].find("失败 校验码写入失败"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("升级失败 校验码写入"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[1].find("第17字节不同"), std::string::npos) << "the reason's end is clipped: " << lines[1];
     EXPECT_NE(lines[1].find("1m33s   12"), std::string::npos) << "duration and attempt stay whole: " << lines[1];
 
     const std::vector<std::string> wide = Lines(RecordsTable({r}, 200));
     EXPECT_NE(wide[1].find("第17字节不同"), std::string::npos) << "room enough for the whole reason: " << wide[1];
-    EXPECT_NE(wide[1].find("east bench b"), std::string::npos) << "the station up to its column's limit: " << wide[1];
+    EXPECT_NE(wide[1].find("east bench …"), std::string::npos) << "the station up to its column's limit: " << wide[1];
 }
 
 // What a device reports (its serial number) or a hand-edited file holds

@@ -31,7 +31,7 @@ expect("trace in a missing folder" "trace=${WORK}/new/trace.txt" 64 "KT7_SIMULAT
 
 # Listing is announced first and writes no image.
 expect("list" "devices=2;flash=${WORK}/flash" 0 "sim/1/kt7-01" list)
-if(NOT last_error MATCHES "^kt7-flash: simulated devices \\[模拟设备\\] \\(KT7_SIMULATE\\)")
+if(NOT last_error MATCHES "^kt7-flash：使用模拟设备")
   message(FATAL_ERROR "list: the first line does not say that the devices are simulated:\n${last_error}")
 endif()
 expect_empty_folder(${WORK}/flash)

@@ -14,11 +14,11 @@ cd "$dir"
 head -c 65536 /dev/urandom > main.bin
 head -c 32768 /dev/urandom > voice.bin
 head -c 32868 /dev/urandom > map.bin
-"$pack" --out main.dat --main main.bin@0x40010000 --voice voice.bin@0x40100000 --map map.bin@0x40200000 \
+"$pack" --force --out main.dat --main main.bin@0x40010000 --voice voice.bin@0x40100000 --map map.bin@0x40200000 \
     --main-version M101 --voice-version V202 --map-version D303 --time 2026-12-10 --map-scramble 4096 >/dev/null
 
 head -c 8192 /dev/urandom > decoy-main.bin
-"$pack" --out decoy.dat --main decoy-main.bin@0x40010000 --main-version X999 --time 2000-01-01 >/dev/null
+"$pack" --force --out decoy.dat --main decoy-main.bin@0x40010000 --main-version X999 --time 2000-01-01 >/dev/null
 
 # Through a file: head closing a pipe early would fail the pipeline.
 seq -f 'boot loader line %05g' 1 600 > bootloader.txt

@@ -177,7 +177,7 @@ made=$work/run/made
 "$(dirname "$0")/../usb/make-packages.sh" "$pack" "$made" >>"$log" 2>&1 || fail "could not make the packages"
 # A package large enough to be written for a while at USB speed.
 head -c 393216 /dev/urandom >"$made/big-main.bin"
-"$pack" --out "$made/big.dat" --main "$made/big-main.bin@0x40010000" --main-version M500 --time 2026-12-10 >/dev/null
+"$pack" --force --out "$made/big.dat" --main "$made/big-main.bin@0x40010000" --main-version M500 --time 2026-12-10 >/dev/null
 # folder NAME PACKAGE: a folder holding the program and, when given, its package.
 folder() {
     local dir=$work/run/$1

@@ -16,6 +16,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/UpdateLock.h"
 #include "support/EngineHarness.h"
+#include "platform/Sha256.h"
 #include "support/PackageTestFiles.h"
 #include "texts/UserTexts.h"
 #include "wizard/BenchRun.h"
@@ -181,6 +182,40 @@ TEST(BenchStart, NoDeviceAttached)
     }
 }
 
+// A package the devices attached take that cannot be used (here: damaged,
+// or not the one expected) is refused once, before any device is sent a
+// report; no device is counted as failed.
+TEST(BenchStart, APackageThatCannotBeUsedIsRefusedOnceBeforeAnyDevice)
+{
+    struct Case {
+        const char* what;
+        BenchKind kind;
+        bool damaged;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"--parallel, a damaged package", BenchKind::SideBySide, true, {}},
+        {"--parallel, not the one expected", BenchKind::SideBySide, false, {std::string(64, 'a')}},
+        {"a watch, for the devices there at its start", BenchKind::Watch, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench bench("devices=2;release=5512,0123;reattach=0");
+        WriteBytesToFile(bench.folder.File("KT7_Down0123.dat"),
+                         c.damaged ? std::vector<uint8_t>{'K', 'T', '7'} : BuildPackageFile(SamplePackageSpec()));
+        BenchOptions options;
+        options.expectedSha256 = c.expected;
+        BenchRun run(c.kind, bench.harness.context, bench.places, bench.LockPath(), options);
+        const BenchStart start = run.Start();
+        EXPECT_EQ(start.kind, BenchStart::Kind::PackageRefused);
+        EXPECT_EQ(start.exitCode, 1);
+        EXPECT_THAT(start.message, HasSubstr(c.damaged ? "KT7_Down0123.dat" : "KT7_Down.dat"));
+        EXPECT_TRUE(start.devices.empty()) << "no device is counted";
+        for (int device = 0; device < 2; ++device)
+            EXPECT_EQ(bench.harness.Backend().ReportCount(device), 0u) << device;
+    }
+}
+
 TEST(BenchSideBySide, EachDeviceIsTriedAgainOnlyWhenThatCanHelp)
 {
     struct Case {
@@ -201,8 +236,6 @@ TEST(BenchSideBySide, EachDeviceIsTriedAgainOnlyWhenThatCanHelp)
         {"a device gone for good is waited for, then ends as it failed", "devices=1;unplug=0@60", 2, false,
          {"sim-0 #1 4"}, 4, {"sim-0: " + FlashRetryText(2, 3), "sim-0: " + FlashNotBackText(kRetryWaitMs)},
          {{"sim-0", ResultText(4)}}},
-        {"a package that cannot be loaded fails alike every time", "devices=2;release=5512,0123", 2, false,
-         {"sim-0 #1 0", "sim-1 #1 1"}, 1, {}, {{"sim-1", ResultText(1)}}},
         {"once the run is stopping no retry starts", "devices=1;drop=0@60", 1, true, {"sim-0 #1 4"}, 4, {}},
     };
     for (const Case& c : cases) {
@@ -228,13 +261,14 @@ TEST(BenchSideBySide, EachDeviceIsTriedAgainOnlyWhenThatCanHelp)
         EXPECT_EQ(end.exitCode, c.exitCode);
         for (const std::string& message : c.messages)
             EXPECT_THAT(display.messages, testing::Contains(message));
-        const auto retried = [](const std::string& message) { return message.find("trying again") != std::string::npos; };
+        const std::string retryMark = FlashRetryText(2, 2).substr(0, FlashRetryText(2, 2).find("（"));
+        const auto retried = [&](const std::string& message) { return message.find(retryMark) != std::string::npos; };
         EXPECT_EQ(std::count_if(display.messages.begin(), display.messages.end(), retried),
                   std::count_if(c.messages.begin(), c.messages.end(), retried));
         // No row is left waiting; one whose device never got as far as its
         // run, or was not back, ends with its result.
         for (const auto& [location, status] : display.lastStatus)
-            EXPECT_NE(status, kWaitingForDevicesText) << location;
+            EXPECT_FALSE(status.starts_with(kWaitingForDevicesText)) << location << ": " << status;
         for (const auto& [location, status] : c.leftAs)
             EXPECT_EQ(display.lastStatus[location], status) << location;
         EXPECT_EQ(done.size(), start.devices.size()) << "once a device, after its last attempt";
@@ -312,8 +346,12 @@ TEST(BenchWatch, UpdatesEachDeviceOnceAsItComesUntilStopped)
             EXPECT_EQ(display.ended[i].rfind(c.ended[i], 0), 0u) << display.ended[i];
         EXPECT_EQ(end.attempts.size(), c.ended.size());
         EXPECT_EQ(end.exitCode, c.exitCode);
-        ASSERT_FALSE(display.lines.empty());
-        EXPECT_EQ(display.lines.front(), kFlashWatchingText);
+        // The package in use, said as it was loaded at the start, then the
+        // watch's own line.
+        ASSERT_GE(display.lines.size(), 2u);
+        EXPECT_EQ(display.lines[0], PackageInUseText(bench.folder.File("KT7_Down.dat"), Sha256Hex(*Sha256OfFile(
+                                                         bench.folder.File("KT7_Down.dat")))));
+        EXPECT_EQ(display.lines[1], kFlashWatchingText);
         EXPECT_THAT(display.lines, testing::Not(testing::Contains(std::string(kFlashWatchStoppingNotice))))
             << "nothing was being written when it stopped";
         EXPECT_EQ(display.finished, 1);

@@ -29,8 +29,9 @@ const char kFooter[] =
     "sectors (4096 bytes) of its own. On success it prints the file's size,\n"
     "its SHA-256 and where each area goes.\n"
     "\n"
-    "Exit code 0 on success, 1 when the updater would refuse the package or it\n"
-    "cannot be written (nothing is written then), 2 on a bad command line.";
+    "Exit code 0 on success, 1 when the updater would refuse the package, the\n"
+    "--out file exists (without --force) or cannot be written (nothing is\n"
+    "written then), 2 on a bad command line.";
 
 // The help's layout: "-h, --help", and the text from column 23.
 class HelpLayout : public CLI::Formatter {
@@ -63,14 +64,21 @@ std::optional<uint32_t> ParseNumber(const std::string& text)
     return value;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes)
+// The file's bytes; false with the reason in `why` when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* why)
 {
     RegularFile file(path);
     int64_t length = file.Length();
-    if (length < 0)
+    if (length < 0) {
+        *why = file.OpenError() != 0 ? std::generic_category().message(file.OpenError()) : "not a regular file";
         return false;
+    }
     bytes->resize(static_cast<size_t>(length));
-    return file.Read(bytes->data(), bytes->size()) == static_cast<ssize_t>(bytes->size());
+    if (file.Read(bytes->data(), bytes->size()) != static_cast<ssize_t>(bytes->size())) {
+        *why = "read error";
+        return false;
+    }
+    return true;
 }
 
 // FILE@ADDR: the file's bytes, to go at the flash address.
@@ -85,8 +93,8 @@ PackageArea AreaArgument(const std::string& option, const std::string& value)
         throw UsageError(option + ": bad flash address '" + value.substr(at + 1) + "'");
     PackageArea area;
     area.address = *address;
-    if (!ReadWholeFile(path, &area.data))
-        throw UsageError(option + ": cannot read '" + path + "'");
+    if (std::string why; !ReadWholeFile(path, &area.data, &why))
+        throw UsageError(option + ": cannot read '" + path + "': " + why);
     return area;
 }
 
@@ -134,8 +142,9 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
                             std::function<void(const std::string&)> take) {
         app.add_option(name, help)->option_text(shown)->each(std::move(take));
     };
-    add("--out", "FILE", "the package file to write (required)",
+    add("--out", "FILE", "the package file to write (required); an existing one only with --force",
         [&](const std::string& value) { options->outPath = value; });
+    app.add_flag("--force", options->force, "replace the --out file when it exists");
     add("--main", "FILE@ADDR", "main program image and its flash address (e.g. 0x40010000)",
         [&](const std::string& value) { contents.main = AreaArgument("--main", value); });
     add("--voice", "FILE@ADDR", "voice data image and its flash address",

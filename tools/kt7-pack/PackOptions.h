@@ -9,6 +9,7 @@
 struct PackOptions {
     std::string helpText;  // --help: the help to show; empty: none
     std::string outPath;
+    bool force = false;  // an existing --out file may be replaced
     PackageSpec contents;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "package/PackageWriter.h"
 #include "platform/InterruptGuard.h"
 #include "platform/ProgramStart.h"
+#include "platform/SystemPath.h"
 
 namespace {
 
@@ -41,6 +43,14 @@ int Run(int argc, char** argv)
     LoadedPackage loaded;
     if (const char* refusal = ParsePackageFile(file.data(), file.size(), MakeMapRandomBlock(0), &loaded)) {
         std::fprintf(stderr, "kt7-pack: the updater would refuse this package, nothing written: %s\n", refusal);
+        return 1;
+    }
+    // A package is what a dealer hands out: one already there is replaced
+    // only when that is what was asked for.
+    std::error_code existence;
+    if (!options.force && std::filesystem::exists(PathFromUtf8(options.outPath), existence)) {
+        std::fprintf(stderr, "kt7-pack: %s already exists; nothing written (--force replaces it)\n",
+                     options.outPath.c_str());
         return 1;
     }
     if (!WritePackageBytes(options.outPath, file, &error)) {

@@ -76,15 +76,15 @@ expect_usage_error("bad address" "--main: bad flash address '0x4001zz00'" --out 
                    --main ${WORK}/main.bin@0x4001zz00)
 expect_usage_error("address over 32 bits" "--main: bad flash address" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x140010000)
-expect_usage_error("unreadable area file" "--main: cannot read '[^\n]*none.bin'" --out ${WORK}/x.dat
+expect_usage_error("unreadable area file" "--main: cannot read '[^\n]*none.bin': No such file or directory" --out ${WORK}/x.dat
                    --main ${WORK}/none.bin@0x40010000)
 execute_process(COMMAND mkfifo ${WORK}/fifo.bin RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "cannot make a FIFO for the test")
 endif()
-expect_usage_error("area file is a FIFO" "--main: cannot read '[^\n]*fifo.bin'" --out ${WORK}/x.dat
+expect_usage_error("area file is a FIFO" "--main: cannot read '[^\n]*fifo.bin': not a regular file" --out ${WORK}/x.dat
                    --main ${WORK}/fifo.bin@0x40010000)
-expect_usage_error("area file is a folder" "--voice: cannot read '[^\n]*'" --out ${WORK}/x.dat
+expect_usage_error("area file is a folder" "--voice: cannot read '[^\n]*': " --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --voice ${WORK}@0x40020000)
 expect_usage_error("long version" "--main-version: '12345' is longer than 4 bytes" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --main-version 12345)
@@ -96,6 +96,20 @@ expect_usage_error("bad number" "--map-scramble: bad number '-1'" --out ${WORK}/
 expect("unwritable output" 1 "cannot create" --out ${WORK}/no/such/dir/x.dat --main ${WORK}/main.bin@0x40010000)
 if(EXISTS ${WORK}/x.dat)
   message(FATAL_ERROR "a refused command line wrote a file")
+endif()
+
+# A package already there is replaced only with --force.
+file(WRITE ${WORK}/kept.dat "an earlier package")
+expect("existing --out" 1 "^kt7-pack: [^\n]*kept.dat already exists; nothing written \\(--force replaces it\\)\n$"
+       --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000 --seed 5)
+file(READ ${WORK}/kept.dat kept)
+if(NOT kept STREQUAL "an earlier package")
+  message(FATAL_ERROR "an existing --out file was replaced without --force")
+endif()
+expect("existing --out with --force" 0 "wrote " --force --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000)
+file(SIZE ${WORK}/kept.dat size)
+if(size EQUAL 18)
+  message(FATAL_ERROR "--force did not replace the file")
 endif()
 
 # Areas where the update would refuse them, in kt7-pack's own words; no file,

@@ -13,3 +13,12 @@ int ConsoleColumns(int fd)
         return 0;
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
+
+int ConsoleRows(int fd)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    HANDLE handle = ConsoleBehind(fd);
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info))
+        return 0;
+    return info.srWindow.Bottom - info.srWindow.Top + 1;
+}

@@ -2,6 +2,7 @@
 
 #include "cli/terminal/ProgressLine.h"
 #include "texts/DisplayWidth.h"
+#include "texts/UserTexts.h"
 
 bool DeviceRow::Take(const ProgressEvent& event, std::string* plainLine)
 {
@@ -14,9 +15,13 @@ bool DeviceRow::Take(const ProgressEvent& event, std::string* plainLine)
         if (!m_area.empty())
             *plainLine = Labelled(m_area);
     } else if (event.change == ProgressEvent::Change::Status && event.statusText != m_status) {
+        // A wait counted down a second at a time is one line in a log, as
+        // its percent would be.
+        const bool countingDown =
+            m_status.starts_with(kWaitingForDevicesText) && event.statusText.starts_with(kWaitingForDevicesText);
         m_status = event.statusText;
         changed = true;
-        if (!m_status.empty())
+        if (!m_status.empty() && !countingDown)
             *plainLine = Labelled(m_status);
     }
     return changed;

@@ -14,6 +14,8 @@ public:
     explicit DeviceRow(std::string location) : m_location(std::move(location)) {}
 
     const std::string& Location() const { return m_location; }
+    // Its run has reported something: it is no longer waiting to start.
+    bool Reported() const { return m_percent >= 0; }
 
     // Takes a report of the device's run; returns whether the row's line
     // changed. `plainLine` gets what a display without a terminal prints

@@ -1,11 +1,18 @@
 #include "cli/terminal/LiveLines.h"
 
+#include <algorithm>
+
 #include "cli/terminal/TerminalWidth.h"
 #include "texts/DisplayWidth.h"
 
 int LiveLines::Columns() const
 {
     return TerminalColumns(fileno(m_out));
+}
+
+int LiveLines::MostLines() const
+{
+    return std::max(2, TerminalRows(fileno(m_out)) - 2);
 }
 
 void LiveLines::Erase()
@@ -23,9 +30,12 @@ void LiveLines::Draw(const std::vector<std::string>& lines)
         return;
     Erase();
     const int width = Columns() - 1;
-    for (const std::string& line : lines)
-        std::fprintf(m_out, "%s\n", ClipToWidth(line, width).c_str());
-    m_drawn = lines.size();
+    // Its owner fits what it draws; whatever is past the terminal's foot is
+    // left out rather than scrolled into the scroll-back.
+    const size_t count = std::min(lines.size(), static_cast<size_t>(MostLines()));
+    for (size_t i = 0; i < count; ++i)
+        std::fprintf(m_out, "%s\n", ClipToWidth(lines[i], width).c_str());
+    m_drawn = count;
     std::fflush(m_out);
 }
 

@@ -15,6 +15,10 @@ public:
     bool Interactive() const { return m_interactive; }
     // The terminal's columns.
     int Columns() const;
+    // The most lines Draw may draw: what fits on the terminal below a line
+    // printed above them. More would scroll the top ones away, and the
+    // next redraw could not reach them.
+    int MostLines() const;
 
     // Erases the lines drawn last and draws these in their place, each
     // clipped within the terminal's width: a line that wrapped would throw

@@ -21,6 +21,7 @@ public:
     // A message of one device, printed above the rows.
     void PrintMessage(int device, const std::string& text) override;
     void PrintLine(const std::string& text) override;
+    void DeviceDone(int device) override;
     void Finish() override;
 
 private:
@@ -29,6 +30,7 @@ private:
     std::mutex m_mutex;
     LiveLines m_lines;
     std::vector<DeviceRow> m_rows;
+    std::vector<bool> m_done;
     int m_locationWidth = 0;
     bool m_shown = false;  // nothing is drawn before the first report
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "texts/DisplayWidth.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -24,6 +25,19 @@ std::string Bar(int percent, int cells)
     const int filled = percent * cells / 100;
     return "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(cells - filled), '-') +
            "]";
+}
+
+// The name of the device a failure names at its end ("（设备 sim-1）"), or
+// empty: a line too narrow for the whole text cuts the sentence, not the name.
+std::string DeviceTail(const std::string& text)
+{
+    const std::string close = "）";
+    const std::string empty = OnDeviceSuffix("");
+    const std::string open = empty.substr(0, empty.size() - close.size());
+    const size_t at = text.rfind(open);
+    if (at == std::string::npos || !text.ends_with(close))
+        return {};
+    return text.substr(at);
 }
 
 } // namespace
@@ -54,6 +68,6 @@ std::string LayoutProgressLine(int columns, int percent, const std::string& area
     // "[bar] 100% text": two brackets and two spaces around the percent.
     const int barCells = std::min(kMaxBarCells, usable - kPercentWidth - 4 - kTextColumns);
     std::string line = barCells >= kMinBarCells ? Bar(percent, barCells) + " " + percentText : percentText;
-    const std::string shown = ClipToWidth(text, usable - DisplayWidth(line) - 1);
+    const std::string shown = ClipKeepingTail(text, DeviceTail(text), usable - DisplayWidth(line) - 1);
     return shown.empty() ? line : line + " " + shown;
 }

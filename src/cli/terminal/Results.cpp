@@ -41,15 +41,16 @@ std::string OnOneLine(const std::string& text)
     return line;
 }
 
-// Columns of a failure's message worth the package name's width.
+// Columns of a failure's message worth the package column's width.
 constexpr int kMessageWanted = 24;
 
 enum ColumnIndex { kLocation, kSerial, kRelease, kPackage, kResult, kTime, kAttempt };
 
 // What a dealer reads off the bench: where the device is, which one it is,
-// what it got and how that went. The package name mostly repeats the
-// release, so it gives up width for the message to say more than the
-// result itself ("升级失败 (4)"); the location and the serial number stay whole.
+// what it got and how that went. On a terminal the package column says what
+// tells the packages apart ("通用", "0100"), and gives up width for the
+// message to say more than the result itself; the location and the serial
+// number stay whole.
 TableLayout Layout(bool attempts)
 {
     TableLayout layout{{
@@ -62,7 +63,7 @@ TableLayout Layout(bool attempts)
                        },
                        2,
                        kResult,
-                       DisplayWidth(FailedWithCodeText(4)) + kMessageWanted,
+                       DisplayWidth(kFailedResultText) + kMessageWanted,
                        {kPackage}};
     if (attempts)
         layout.columns.push_back({kTableAttempt, 4, true});
@@ -77,12 +78,13 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
     std::vector<std::vector<std::string>> rows;
     for (const DeviceRun& run : runs) {
         // The message the user was shown; where and why (the cause) is in the log.
-        std::string result = ResultText(ExitCodeOf(run.outcome));
-        if (run.outcome != UpdateOutcome::Success && !run.message.empty())
+        std::string result = run.started ? ResultText(ExitCodeOf(run.outcome)) : std::string(kNotStartedAfterStop);
+        if (run.started && run.outcome != UpdateOutcome::Success && !run.message.empty())
             result += "  " + OnOneLine(run.message);
         const DeviceView device = ViewOf(run.device);
-        rows.push_back({device.location, device.serial.empty() ? "-" : device.serial, device.release, run.package,
-                        result, DurationText(run.elapsedMs), std::to_string(run.attempt)});
+        rows.push_back({device.location, device.serial.empty() ? "-" : device.serial, device.release,
+                        columns > 0 ? PackageColumnText(run.package) : run.package, result,
+                        run.started ? DurationText(run.elapsedMs) : "-", std::to_string(run.attempt)});
         retried = retried || run.attempt > 1;
     }
     const std::string table = FitTable(Layout(retried), std::move(rows), columns);
@@ -93,8 +95,30 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
     return lines;
 }
 
+std::string ResultCountLine(const std::vector<DeviceRun>& runs)
+{
+    int updated = 0;
+    int failed = 0;
+    int notStarted = 0;
+    int attempts = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        attempts += runs[i].started ? 1 : 0;
+        // A device ends as its last attempt did.
+        if (i + 1 < runs.size() && runs[i + 1].attempt > 1)
+            continue;
+        if (!runs[i].started)
+            ++notStarted;
+        else if (runs[i].outcome == UpdateOutcome::Success)
+            ++updated;
+        else
+            ++failed;
+    }
+    return DevicesCountText(updated, failed, notStarted, attempts);
+}
+
 void PrintResultTable(const std::vector<DeviceRun>& runs)
 {
     for (const std::string& line : ResultTableLines(runs, ConsoleColumns(fileno(stdout))))
         std::printf("%s\n", line.c_str());
+    std::printf("%s\n", ResultCountLine(runs).c_str());
 }

@@ -18,5 +18,9 @@ std::string DeviceResultLine(const DeviceResult& result);
 // message is clipped, after the serial number, package and location have
 // given up what they can; with `columns` 0 nothing is clipped.
 std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, int columns);
-// The table on standard output, clipped to the terminal's width when it is one.
+// Below the table: how many devices ended how (each as its last attempt
+// did), and how many attempts there were.
+std::string ResultCountLine(const std::vector<DeviceRun>& runs);
+// The table and its count on standard output, the table clipped to the
+// terminal's width when it is one.
 void PrintResultTable(const std::vector<DeviceRun>& runs);

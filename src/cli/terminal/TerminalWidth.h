@@ -3,3 +3,5 @@
 
 // Its columns as the terminal reports them; else $COLUMNS; else 80.
 int TerminalColumns(int fd);
+// Its rows as the terminal reports them; else $LINES; else 24.
+int TerminalRows(int fd);

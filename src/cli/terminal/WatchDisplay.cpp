@@ -28,10 +28,17 @@ std::vector<std::string> WatchDisplay::LinesLocked() const
         if (device.state == State::InProgress)
             locationWidth = std::max(locationWidth, DisplayWidth(device.row.Location()));
     const int columns = m_lines.Columns();
+    // The rows that fit above the count line; a line counts the others.
+    const int inProgress = static_cast<int>(std::count_if(
+        m_devices.begin(), m_devices.end(), [](const Watched& device) { return device.state == State::InProgress; }));
+    const int most = m_lines.MostLines() - 1;
+    const int shown = inProgress <= most ? inProgress : most - 1;
     std::vector<std::string> lines;
     for (const Watched& device : m_devices)
-        if (device.state == State::InProgress)
+        if (device.state == State::InProgress && static_cast<int>(lines.size()) < shown)
             lines.push_back(device.row.Line(columns, locationWidth));
+    if (shown < inProgress)
+        lines.push_back(HiddenDevicesText(inProgress - shown, inProgress - shown));
     lines.push_back(CountLine());
     return lines;
 }

@@ -11,6 +11,7 @@ BenchOptions BenchOptionsOf(const CliOptions& options, const InterruptGuard& gua
     bench.records = records.settings;
     bench.recordsWarning = records.warning;
     bench.retries = options.retry;
+    bench.sayPackages = !options.json;
     bench.stopping = [&guard] { return guard.Interrupted(); };
     bench.deviceDone = [&bell](bool succeeded) { bell.Ring(!succeeded); };
     return bench;

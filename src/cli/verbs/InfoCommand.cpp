@@ -45,11 +45,16 @@ int RunInfoCommand(const CliOptions& options, RunContext& context, const Package
         context.prompter.ShowMessage(found.loadFailure);
         return found.exitCode;
     }
+    if (!found.passedOver.empty())
+        std::fprintf(stderr, "%s\n", PassedOverPackageText(found.passedOver).c_str());
     PrintSummary(found.summary);
+    if (!found.marked)
+        std::printf("%s\n", kNotMarkedKt7Text);
     std::printf("%s\n", InfoSha256Line(found.sha256).c_str());
     std::printf("\n%s\n", !found.checkFailure.empty() ? found.checkFailure.c_str()
                          : found.expected == false  ? kInfoPassesButNotExpected
-                                                    : "The package passes every check; it is ready to update.");
+                         : !found.marked            ? kInfoPassesButNotMarked
+                                                    : kInfoReadyText);
     // Which package it is, beside what it is: the summary stays on standard output.
     if (found.expected == false)
         context.prompter.ShowMessage(found.unexpectedMessage);

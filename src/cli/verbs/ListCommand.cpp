@@ -4,6 +4,7 @@
 #include "cli/json/UpdateJson.h"
 #include "cli/verbs/Commands.h"
 #include "records/JsonText.h"
+#include "texts/UserTexts.h"
 #include "wizard/AttachedDevices.h"
 
 namespace {
@@ -53,6 +54,6 @@ int RunListCommand(const CliOptions& options, RunContext& context)
         std::printf("%s\n", JsonText(json).c_str());
     // A script asking for devices learns from the code alone that there are none.
     if (listing.devices.empty() && !options.json)
-        std::printf("No device attached.\n");
+        std::printf("%s\n", kStatusNoDeviceText);
     return listing.exitCode;
 }

@@ -43,6 +43,16 @@ WizardStep RunDevicePhase(const CliOptions& options, WizardSteps& steps)
     return end;
 }
 
+// What the package is, and which file it is: a package of the same name
+// elsewhere may be an older one.
+void PrintPackageInUse(const PackageShown& package)
+{
+    PrintSummary(package.summary);
+    std::printf("%s\n", PackageInUseText(package.path, package.sha256).c_str());
+    if (!package.passedOver.empty())
+        std::fprintf(stderr, "%s\n", PassedOverPackageText(package.passedOver).c_str());
+}
+
 // The wizard's steps on a terminal: a notice as a line with the package it
 // names, the message boxes as lines, the welcome page as the package's
 // summary (not with --json). A terminal cannot stay on a page, so the steps
@@ -55,14 +65,14 @@ WizardStep RunWizard(const CliOptions& options, Prompter& say, UpdateWizard& wiz
         if (!step.notice.empty()) {
             std::fprintf(stderr, "%s\n", step.notice.c_str());
             if (!options.json)
-                PrintSummary(step.package.summary);
+                PrintPackageInUse(step.package);
         }
         for (const StepMessage& message : step.messages)
             say.ShowMessage(message.text);
         switch (step.page) {
         case StepPage::Welcome:
             if (!options.json)
-                PrintSummary(step.package.summary);
+                PrintPackageInUse(step.package);
             step = steps.Next();
             break;
         case StepPage::FileDialog:
