@@ -63,7 +63,7 @@ bool Update(HidBackend& backend, Clock& clock, DiagnosticsSink& log, std::shared
     job.progress.m_verify = verify;
     NullPage page;
     UpdateThreadProc(&page, job);
-    return job.progress.m_outcome.load() == UpdateOutcome::Success;
+    return job.progress.m_succeeded.load();
 }
 
 void BM_ManyDevicesUsb(benchmark::State& state)

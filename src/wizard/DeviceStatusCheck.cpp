@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/HeldPackageRead.h"
-#include "wizard/ExitCodes.h"
 #include "hid/DeviceKind.h"
 #include "hid/DeviceSet.h"
 #include "hid/ReleaseProbe.h"
@@ -11,6 +10,8 @@
 #include "platform/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
+#include "wizard/ExitCodes.h"
+#include "wizard/UpdateOutcome.h"
 
 namespace {
 
