@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 #include "wizard/DeviceResult.h"
 #include "wizard/UpdateOutcome.h"
 
