@@ -82,7 +82,7 @@ RunResult RunOnce(const std::string& simulate, Clock& clock, const PackageSpec& 
         return result;
     NullPage page;
     UpdateThreadProc(&page, job);
-    result.ok = page.messages.empty() && job.progress.m_outcome.load() == UpdateOutcome::Success;
+    result.ok = page.messages.empty() && job.progress.m_succeeded.load();
     result.reports = backend.ReportCount(0);
     return result;
 }

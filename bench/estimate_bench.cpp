@@ -92,7 +92,7 @@ void BM_EstimateAgainstTheTimeLeft(benchmark::State& state)
         UpdateJob job(set, DemoPackage(kib));
         SamplingPage page(clock, job.progress);
         UpdateThreadProc(&page, job);
-        if (page.failed || job.progress.m_outcome.load() != UpdateOutcome::Success) {
+        if (page.failed || !job.progress.m_succeeded.load()) {
             state.SkipWithError("update failed");
             return;
         }

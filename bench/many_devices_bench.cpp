@@ -15,11 +15,11 @@
 #include "engine/UpdateJob.h"
 #include "engine/UpdateRun.h"
 #include "hid/DeviceSet.h"
+#include "hidbackend/DeviceSelection.h"
 #include "package/MapImage.h"
 #include "package/PackageParser.h"
 #include "package/PackageWriter.h"
 #include "platform/Clock.h"
-#include "platform/DeviceSelection.h"
 #include "platform/Diagnostics.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatedBackend.h"
@@ -63,7 +63,7 @@ bool Update(HidBackend& backend, Clock& clock, DiagnosticsSink& log, std::shared
     job.progress.m_verify = verify;
     NullPage page;
     UpdateThreadProc(&page, job);
-    return job.progress.m_outcome.load() == UpdateOutcome::Success;
+    return job.progress.m_succeeded.load();
 }
 
 void BM_ManyDevicesUsb(benchmark::State& state)

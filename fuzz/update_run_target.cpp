@@ -276,7 +276,7 @@ int FuzzUpdateRun(const uint8_t* data, size_t size)
     FUZZ_CHECK(job.progress.m_bDone == 1, "the run ended without raising the done flag");
     FUZZ_CHECK(clock.NowMs() - kStartMs < kMaxRunMs, "the run took unbounded time");
     FUZZ_CHECK(given.expired(), "the run kept the package buffers");
-    FUZZ_CHECK(job.progress.m_outcome.load() == UpdateOutcome::Success || !job.failure || job.failure->message.empty() ||
+    FUZZ_CHECK(job.progress.m_succeeded.load() || !job.failure || job.failure->message.empty() ||
                    !prompter.Messages().empty(),
                "the run ended with a message it never showed");
 

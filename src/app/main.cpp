@@ -17,6 +17,7 @@
 #include "app/VornelApp.h"
 #include "backends/HidapiBackend.h"
 #include "platform/Clock.h"
+#include "platform/Environment.h"
 #include "platform/InterruptGuard.h"
 #include "platform/SystemHold.h"
 #include "wizard/ExitCodes.h"

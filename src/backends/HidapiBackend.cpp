@@ -5,13 +5,13 @@
 
 #include <hidapi.h>
 
-#include "platform/DeviceNode.h"
-#include "hid/DevicePermission.h"
 #include "backends/SlicedRead.h"
 #include "backends/UdevLocation.h"
 #include "backends/WrittenReport.h"
+#include "hid/DevicePermission.h"
+#include "hidbackend/UnlocatedDevices.h"
+#include "platform/DeviceNode.h"
 #include "platform/Diagnostics.h"
-#include "platform/UnlocatedDevices.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "hidbackend/HidBackend.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 
 class HidapiBackend final : public HidBackend {
 public:

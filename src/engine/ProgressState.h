@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/UpdateOutcome.h"
 #include "engine/UpdatePhase.h"
 
 class ProgressPage;
@@ -16,8 +15,9 @@ class ProgressPage;
 struct ProgressState {
     std::atomic<int> m_nPos{0};     // percent, 0 to 100
     std::atomic<int> m_bDone{0};    // raised by the worker as its very last act
-    // Success or how it failed, set by the worker before m_bDone.
-    std::atomic<UpdateOutcome> m_outcome{UpdateOutcome::UpdateFailed};
+    // Whether the run wrote every device, set by the worker before m_bDone;
+    // what its end means to the user is the model's to say.
+    std::atomic<bool> m_succeeded{false};
     uint32_t m_nRemainMs = 0;       // the design's time estimate
 
     uint32_t m_progressTotal = 0;  // steps in the whole update (1024 bytes to one device each)

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "hidbackend/HidBackend.h"
 #include "package/PackageParser.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 
 // "kt7-flash 1.0.0: update, 2 devices, verify off", the package and each device,
 // numbered from firstNumber as the run's failures number them (a worker of a

@@ -161,7 +161,7 @@ void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<vo
     const std::string failed = device && !device->location.empty() ? FailedOnDeviceText(device->location)
                                                                    : std::string(kUpdateFailedText);
     const std::string statusText = result ? ElapsedText(job.elapsedMs) : failed;
-    job.progress.m_outcome = result ? UpdateOutcome::Success : UpdateOutcome::UpdateFailed;
+    job.progress.m_succeeded = static_cast<bool>(result);
     // What beforeDone keeps (the records) is on disk before the page shows
     // the outcome: a process killed in between must not have shown a success
     // it never recorded.

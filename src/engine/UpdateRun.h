@@ -9,9 +9,9 @@ class ProgressPage;
 struct UpdateJob;
 
 // The worker's routine: times RunUpdate, puts the outcome on the status line
-// and in the job's m_outcome, keeps in `job` why a failure happened and how
+// and in the job's m_succeeded, keeps in `job` why a failure happened and how
 // long the run took, and raises the job's m_bDone as its last act.
-// `beforeDone`, when given, runs once the outcome is known (m_outcome,
+// `beforeDone`, when given, runs once the outcome is known (m_succeeded,
 // m_statusText and the job's failure are set) and before the page is told it;
 // `afterShown`, once the page shows the outcome and before m_bDone.
 void UpdateThreadProc(ProgressPage* page, UpdateJob& job, const std::function<void()>& beforeDone = {},

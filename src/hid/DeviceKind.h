@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hid/ReleaseProbe.h"
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 struct DeviceKind {
     bool deviceSpecific = false;

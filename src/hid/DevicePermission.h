@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 // Installed by the package; gives the logged-in user access to the device.
 inline constexpr const char kUdevRulePath[] = "/usr/lib/udev/rules.d/70-kt7-updater.rules";

@@ -15,9 +15,9 @@
 #include "hid/DeviceFailure.h"
 #include "hid/Expected.h"
 #include "hid/HidIO.h"
+#include "hidbackend/HidBackend.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 
 class CHidCmd;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "hid/ReportSize.h"
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 // Why a transfer moved nothing, as far as the link can tell.
 enum class TransferError {

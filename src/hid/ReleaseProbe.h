@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hidbackend/HidBackend.h"
 #include "platform/Clock.h"
-#include "platform/HidBackend.h"
 
 inline constexpr uint16_t kGenericRelease = 0x0000;
 inline constexpr uint16_t kGenericReleaseAlt = 0x5512;

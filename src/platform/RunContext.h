@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "hidbackend/HidBackend.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 #include "platform/Prompter.h"
 #include "platform/SystemHold.h"
 

@@ -9,11 +9,11 @@
 #include <limits>
 #include <new>
 
+#include "device/FlashGeometry.h"
 #include "hid/DeviceIdentity.h"
 #include "hid/Protocol.h"
-#include "device/FlashGeometry.h"
+#include "hidbackend/UnlocatedDevices.h"
 #include "platform/SystemPath.h"
-#include "platform/UnlocatedDevices.h"
 #include "sim/TraceFile.h"
 
 namespace {

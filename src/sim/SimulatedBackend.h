@@ -41,8 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "hidbackend/HidBackend.h"
 #include "platform/Clock.h"
-#include "platform/HidBackend.h"
 #include "sim/SimConfig.h"
 #include "sim/SimFirmware.h"
 

@@ -1,6 +1,5 @@
 #include "wizard/AttachedDevices.h"
 
-#include "engine/UpdateOutcome.h"
 #include "hid/DeviceIdentity.h"
 #include "hid/DeviceKind.h"
 #include "hid/HidIO.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 // The devices with the updater's USB identity, in the order and up to the
 // number an update opens and numbers them.

@@ -1,6 +1,6 @@
 #include "wizard/BenchWorker.h"
 
-#include "platform/DeviceSelection.h"
+#include "hidbackend/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
 #include "wizard/AttachedDevices.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hid/DeviceFailure.h"
+#include "hidbackend/HidBackend.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 
 enum class DeviceResultKind {
     Updated,

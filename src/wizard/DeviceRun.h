@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "hidbackend/HidBackend.h"
 #include "wizard/DeviceResult.h"
-#include "engine/UpdateOutcome.h"
-#include "platform/HidBackend.h"
+#include "wizard/UpdateOutcome.h"
 
 struct DeviceRun {
     HidDeviceInfo device;

@@ -3,14 +3,15 @@
 #include <algorithm>
 
 #include "engine/HeldPackageRead.h"
-#include "wizard/ExitCodes.h"
 #include "hid/DeviceKind.h"
 #include "hid/DeviceSet.h"
 #include "hid/ReleaseProbe.h"
+#include "hidbackend/DeviceSelection.h"
 #include "package/ExpectedPackage.h"
-#include "platform/DeviceSelection.h"
 #include "platform/SystemPath.h"
 #include "texts/UserTexts.h"
+#include "wizard/ExitCodes.h"
+#include "wizard/UpdateOutcome.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/ControlBlockReading.h"
+#include "hidbackend/HidBackend.h"
 #include "package/PackageShelf.h"
-#include "platform/HidBackend.h"
 #include "platform/RunContext.h"
 
 struct DeviceStatus {

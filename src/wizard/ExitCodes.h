@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/UpdateOutcome.h"
+#include "wizard/UpdateOutcome.h"
 
 inline constexpr int kExitSuccess = 0;            // also: the wizard left before any device was touched
 inline constexpr int kExitPackageLoadFailed = 1;  // or not one the user expects; the file dialog given up

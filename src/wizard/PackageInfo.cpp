@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/UpdateOutcome.h"
 #include "hid/ReleaseProbe.h"
 #include "package/AreaLayout.h"
 #include "package/ExpectedPackage.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "package/PackageShelf.h"
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 // Says each package a run uses the first time it is loaded (its path and the
 // start of its SHA-256, and a file of its name passed over), whichever

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "hidbackend/HidBackend.h"
 #include "package/PackageSearch.h"
 #include "platform/Clock.h"
-#include "platform/HidBackend.h"
 #include "platform/LogFile.h"
 #include "platform/RunContext.h"
 #include "platform/StateFolder.h"

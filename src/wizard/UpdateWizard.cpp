@@ -320,7 +320,7 @@ void UpdateWizard::EndAfterThrow(DevicePhaseView& view, const std::string& what)
         m_end.outcome = UpdateOutcome::UpdateFailed;
         m_end.exitCode = ExitCodeOf(UpdateOutcome::UpdateFailed);
     }
-    progress.m_outcome = UpdateOutcome::UpdateFailed;
+    progress.m_succeeded = false;
     progress.m_statusText = kUpdateFailedText;
     try {
         view.ShowMessage(kMsgUpdateStopped);
@@ -357,7 +357,7 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
         m_end.statusText = kProgressTitle;
         SetStatusText(progress, page, kProgressTitle, 0);
         Finish(UpdateOutcome::Bootloader, kMsgBootloaderFailed, failure);
-        progress.m_outcome = UpdateOutcome::Bootloader;
+        progress.m_succeeded = false;
         SendEnd(view);
         progress.m_bDone = 1;
         return;
@@ -367,7 +367,8 @@ void UpdateWizard::RunDevicePhaseSteps(DevicePhaseView& view)
     UpdateThreadProc(&page, job, [&] {
         m_end.statusText = progress.m_statusText;
         const RunFailure failure = job.failure.value_or(RunFailure{});
-        Finish(progress.m_outcome.load(), failure.message, failure.device);
+        Finish(progress.m_succeeded.load() ? UpdateOutcome::Success : UpdateOutcome::UpdateFailed, failure.message,
+               failure.device);
     }, [&] { SendEnd(view); });
 }
 

@@ -115,7 +115,7 @@ TEST(UpdateFailures, DeviceFaultsAtEveryPhaseEndWithTheirMessage)
                                 [](const std::string& s) { return s.rfind(kUpdateFailedText, 0) == 0; }),
                   1)
             << "said once";
-        EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
+        EXPECT_FALSE(harness.job.progress.m_succeeded.load());
         EXPECT_EQ(harness.job.progress.m_bDone.load(), 1);
         EXPECT_TRUE(NeverDecreases(harness.page.Percents()));
         // A script that follows the steps learns where the run stopped.
@@ -187,7 +187,7 @@ TEST(UpdateFailures, BadPackagesAreRefusedBeforeAnyDeviceCommand)
                                 [](const std::string& s) { return s.rfind(kUpdateFailedText, 0) == 0; }),
                   1)
             << "said once";
-        EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
+        EXPECT_FALSE(harness.job.progress.m_succeeded.load());
         EXPECT_EQ(harness.job.progress.m_bDone.load(), 1);
         const SimFirmware& fw = harness.Firmware(0);
         EXPECT_EQ(fw.EraseCount(), 0);

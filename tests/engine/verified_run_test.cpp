@@ -34,7 +34,7 @@ RunSeen RunThreeAreas(bool verify, const char* simulate = "devices=2")
     harness.job.progress.m_verify = verify;
     RunWorker(harness);
     EXPECT_TRUE(harness.Messages().empty());
-    EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::Success);
+    EXPECT_TRUE(harness.job.progress.m_succeeded.load());
     return {harness.page.Percents(), harness.job.progress.m_nRemainMs};
 }
 
@@ -136,7 +136,7 @@ TEST(VerifiedRun, AReadBackThatFailsEndsWithTheMessageOfItsAreaOrBlock)
         harness.job.progress.m_verify = true;
         RunWorker(harness);
         EXPECT_EQ(harness.Messages(), std::vector<std::string>{c.message});
-        EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
+        EXPECT_FALSE(harness.job.progress.m_succeeded.load());
         EXPECT_THAT(harness.diagnostics.Text(), HasSubstr(c.logged));
         EXPECT_TRUE(NeverDecreases(harness.page.Percents()));
     }
@@ -168,9 +168,9 @@ TEST(VerifiedRun, AReaderThatPausesLosesNoReportOfTheReadBack)
         RunWorker(harness);
         if (*c.logged == '\0') {
             EXPECT_TRUE(harness.Messages().empty()) << harness.diagnostics.Text();
-            EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::Success);
+            EXPECT_TRUE(harness.job.progress.m_succeeded.load());
         } else {
-            EXPECT_EQ(harness.job.progress.m_outcome.load(), UpdateOutcome::UpdateFailed);
+            EXPECT_FALSE(harness.job.progress.m_succeeded.load());
             EXPECT_THAT(harness.diagnostics.Text(), HasSubstr(c.logged));
         }
     }

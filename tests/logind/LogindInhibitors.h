@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 struct Inhibitor {
     std::string what;

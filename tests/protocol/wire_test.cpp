@@ -9,9 +9,9 @@
 
 #include "hid/DeviceSet.h"
 #include "hid/Protocol.h"
+#include "hidbackend/HidBackend.h"
 #include "platform/Clock.h"
 #include "platform/Diagnostics.h"
-#include "platform/HidBackend.h"
 
 namespace {
 

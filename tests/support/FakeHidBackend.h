@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 class FakeHidBackend final : public HidBackend {
 public:

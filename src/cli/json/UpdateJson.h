@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 #include "wizard/DeviceResult.h"
 #include "wizard/ProgressView.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/options/Options.h"
-#include "engine/UpdateOutcome.h"
 #include "platform/RunContext.h"
+#include "wizard/UpdateOutcome.h"
 
 // Where the package is looked for; the verbs hand it on to the model.
 struct PackagePlaces;

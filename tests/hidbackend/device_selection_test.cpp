@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/DeviceSelection.h"
+#include "hidbackend/DeviceSelection.h"
 #include "support/FakeHidBackend.h"
 
 namespace {

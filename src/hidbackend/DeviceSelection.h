@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 class DeviceSelectionBackend final : public HidBackend {
 public:

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UnlocatedDevices.h"
+#include "hidbackend/UnlocatedDevices.h"
 
 namespace {
 

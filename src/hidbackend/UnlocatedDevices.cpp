@@ -1,4 +1,4 @@
-#include "platform/UnlocatedDevices.h"
+#include "hidbackend/UnlocatedDevices.h"
 
 #include <algorithm>
 

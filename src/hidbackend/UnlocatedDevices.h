@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/HidBackend.h"
+#include "hidbackend/HidBackend.h"
 
 // "serial:KT7A0001": the location of a device known by its serial number.
 std::string SerialLocation(const std::string& serialNumber);

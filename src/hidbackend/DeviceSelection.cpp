@@ -1,4 +1,4 @@
-#include "platform/DeviceSelection.h"
+#include "hidbackend/DeviceSelection.h"
 
 #include <algorithm>
 
