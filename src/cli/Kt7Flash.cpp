@@ -12,8 +12,6 @@
 #include "cli/options/Options.h"
 #include "cli/verbs/Commands.h"
 #include "hidbackend/DeviceSelection.h"
-#include "package/Package.h"
-#include "package/PackageSearch.h"
 #include "platform/RunContext.h"
 #include "platform/SystemHold.h"
 #include "platform/SystemPath.h"
@@ -37,13 +35,6 @@ bool ChosenDevicesAttached(const CliOptions& options, HidBackend& devices)
     std::fprintf(stderr, "kt7-flash: --device: no device at %s; 'kt7-flash list' shows where devices are\n",
                  names.c_str());
     return false;
-}
-
-// The folder the packages are looked for in (a named file's own folder).
-std::string PackageFolder(const PackagePlaces& places)
-{
-    const PackageLocation generic = FindPackageFile(places, kGenericPackageName);
-    return PathToUtf8(PathFromUtf8(generic.path).parent_path());
 }
 
 int RunVerb(const CliOptions& options, RunContext& context, const PackagePlaces& places, const std::string& lockPath)
