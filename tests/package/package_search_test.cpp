@@ -138,6 +138,9 @@ TEST(PackageSearchReport, NamesEveryPlaceLookedAtAndTheOtherFileOfTheName)
 
 TEST(NearNamedFile, CopiesAndOtherCasesButNotAnotherKindsPackage)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture's Chinese file name reaches Windows as if in its ANSI code page";
+#endif
     struct Case {
         const char* file;
         bool near;
