@@ -30,34 +30,32 @@ std::string FileNameOf(const std::string& path)
 }
 
 // The wizard's steps for one device, seeing only that device; the bench run
-// holds the lock for all of them. A worker cannot stay on a page, so the
-// steps go from the start to the end by themselves; an attempt that ends
-// before its run is ended by the model, so that its log and record say how.
-// Its message boxes and notices are lines of its row.
+// holds the lock for all of them. A worker cannot stay on a page; an attempt
+// that ends before its run is ended by the model, so that its log and record
+// say how. Its message boxes and notices are lines of its row.
+class DeviceSteps final : public StepsWithoutStaying {
+public:
+    DeviceSteps(DevicePage& page, DeviceRun& run) : m_page(page), m_run(run) {}
+    void Draw(const WizardStep& step) override
+    {
+        m_run.package = FileNameOf(step.package.path);
+        if (!step.notice.empty())
+            m_page.ShowMessage(step.notice);
+        for (const StepMessage& message : step.messages)
+            m_page.ShowMessage(message.text);
+    }
+    WizardStep RunDevicePhase(WizardSteps& steps) override { return steps.RunDevicePhase(m_page); }
+
+private:
+    DevicePage& m_page;
+    DeviceRun& m_run;
+};
+
 WizardStep UpdateOneDevice(UpdateWizard& wizard, DevicePage& page, DeviceRun& run)
 {
     WizardSteps steps(wizard);
-    WizardStep step = steps.Start();
-    for (;;) {
-        run.package = FileNameOf(step.package.path);
-        if (!step.notice.empty())
-            page.ShowMessage(step.notice);
-        for (const StepMessage& message : step.messages)
-            page.ShowMessage(message.text);
-        switch (step.page) {
-        case StepPage::Welcome:
-            step = steps.Next();
-            break;
-        case StepPage::FileDialog:
-            step = steps.Cancel();
-            break;
-        case StepPage::Progress:
-            step = steps.RunDevicePhase(page);
-            break;
-        case StepPage::End:
-            return step;
-        }
-    }
+    DeviceSteps face(page, run);
+    return WalkToEnd(steps, face);
 }
 
 // One attempt at the device, from the start of its sequence.

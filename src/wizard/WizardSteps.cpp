@@ -144,3 +144,24 @@ WizardStep WizardSteps::RunDevicePhase(DevicePhaseView& view)
     step.package = PackageShownOf(m_wizard.Welcome());
     return step;
 }
+
+WizardStep WalkToEnd(WizardSteps& steps, StepsWithoutStaying& face)
+{
+    WizardStep step = steps.Start();
+    for (;;) {
+        face.Draw(step);
+        switch (step.page) {
+        case StepPage::Welcome:
+            step = steps.Next();
+            break;
+        case StepPage::FileDialog:
+            step = steps.Cancel();
+            break;
+        case StepPage::Progress:
+            step = face.RunDevicePhase(steps);
+            break;
+        case StepPage::End:
+            return step;
+        }
+    }
+}

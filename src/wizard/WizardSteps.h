@@ -104,6 +104,23 @@ private:
     bool m_shown = false;  // a package has been on the welcome page
 };
 
+// A face that cannot stay on a page (a terminal, a worker of a bench run):
+// what it draws of each step, and how it runs the device phase (on which
+// view, within what guard).
+class StepsWithoutStaying {
+public:
+    virtual ~StepsWithoutStaying() = default;
+    // Each step as it comes: its notice, its message boxes, its page.
+    virtual void Draw(const WizardStep& step) = 0;
+    // steps.RunDevicePhase on the face's view; returns its end step.
+    virtual WizardStep RunDevicePhase(WizardSteps& steps) = 0;
+};
+
+// The steps from the start to the end by themselves, for a face that cannot
+// stay: the welcome page goes on with Next, a file dialog is given up, the
+// device phase runs as `face` runs it. Returns the end step.
+WizardStep WalkToEnd(WizardSteps& steps, StepsWithoutStaying& face);
+
 // The step that ends the device phase, as its view is sent it.
 WizardStep EndStep(const EndState& end);
 

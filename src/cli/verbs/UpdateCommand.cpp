@@ -29,20 +29,6 @@ std::string FileNameOf(const std::string& path)
     return PathToUtf8(PathFromUtf8(path).filename());
 }
 
-// The device phase under the interrupt guard, drawn on the terminal or as
-// JSON lines (every device takes each step together: the lines name none).
-WizardStep RunDevicePhase(const CliOptions& options, WizardSteps& steps)
-{
-    InterruptGuard guard(kFlashInterruptNotice);
-    // Diagnostic lines echoed with -v would tear a redrawn line apart.
-    TerminalPage terminal(stderr, RedrawsInPlace(STDERR_FILENO) && !options.verbose);
-    JsonPage json(std::nullopt);
-    DevicePhaseView& view = options.json ? static_cast<DevicePhaseView&>(json) : terminal;
-    WizardStep end = steps.RunDevicePhase(view);
-    terminal.Finish();
-    return end;
-}
-
 // What the package is, and which file it is: a package of the same name
 // elsewhere may be an older one.
 void PrintPackageInUse(const PackageShown& package)
@@ -55,36 +41,46 @@ void PrintPackageInUse(const PackageShown& package)
 
 // The wizard's steps on a terminal: a notice as a line with the package it
 // names, the message boxes as lines, the welcome page as the package's
-// summary (not with --json). A terminal cannot stay on a page, so the steps
-// go from the start to the end by themselves.
-WizardStep RunWizard(const CliOptions& options, Prompter& say, UpdateWizard& wizard)
-{
-    WizardSteps steps(wizard);
-    WizardStep step = steps.Start();
-    for (;;) {
+// summary (not with --json).
+class TerminalSteps final : public StepsWithoutStaying {
+public:
+    TerminalSteps(const CliOptions& options, Prompter& say) : m_options(options), m_say(say) {}
+    void Draw(const WizardStep& step) override
+    {
         if (!step.notice.empty()) {
             std::fprintf(stderr, "%s\n", step.notice.c_str());
-            if (!options.json)
+            if (!m_options.json)
                 PrintPackageInUse(step.package);
         }
         for (const StepMessage& message : step.messages)
-            say.ShowMessage(message.text);
-        switch (step.page) {
-        case StepPage::Welcome:
-            if (!options.json)
-                PrintPackageInUse(step.package);
-            step = steps.Next();
-            break;
-        case StepPage::FileDialog:
-            step = steps.Cancel();
-            break;
-        case StepPage::Progress:
-            step = RunDevicePhase(options, steps);
-            break;
-        case StepPage::End:
-            return step;
-        }
+            m_say.ShowMessage(message.text);
+        if (step.page == StepPage::Welcome && !m_options.json)
+            PrintPackageInUse(step.package);
     }
+    // Under the interrupt guard, drawn on the terminal or as JSON lines
+    // (every device takes each step together: the lines name none).
+    WizardStep RunDevicePhase(WizardSteps& steps) override
+    {
+        InterruptGuard guard(kFlashInterruptNotice);
+        // Diagnostic lines echoed with -v would tear a redrawn line apart.
+        TerminalPage terminal(stderr, RedrawsInPlace(STDERR_FILENO) && !m_options.verbose);
+        JsonPage json(std::nullopt);
+        DevicePhaseView& view = m_options.json ? static_cast<DevicePhaseView&>(json) : terminal;
+        WizardStep end = steps.RunDevicePhase(view);
+        terminal.Finish();
+        return end;
+    }
+
+private:
+    const CliOptions& m_options;
+    Prompter& m_say;
+};
+
+WizardStep RunWizard(const CliOptions& options, Prompter& say, UpdateWizard& wizard)
+{
+    WizardSteps steps(wizard);
+    TerminalSteps face(options, say);
+    return WalkToEnd(steps, face);
 }
 
 } // namespace
