@@ -24,15 +24,12 @@ bool InstalledIntoTheSystem(const std::string& programDirectory)
     return programDirectory.rfind("/usr/", 0) == 0;
 }
 
-std::string LockPathOf(const std::optional<std::string>& simulate, const std::string& machineLockPath)
+// Simulated devices share a lock only through their flash= folder: without
+// one they live in their own process alone, so such runs (tests) go side by
+// side without a lock.
+std::string SimulatedLockPath(const SimConfig& config)
 {
-    if (!simulate)
-        return machineLockPath;
-    SimConfig config;
-    std::string error;  // bad settings are refused when the devices are made
-    if (!ParseSimConfig(*simulate, &config, &error) || config.flashDir.empty())
-        return "";
-    return config.flashDir + "/kt7-update.lock";
+    return config.flashDir.empty() ? std::string() : config.flashDir + "/kt7-update.lock";
 }
 
 } // namespace
@@ -59,15 +56,16 @@ Startup::Startup(const SystemFacts& facts, const LogChoice& log, Clock& clock)
     : m_facts(facts),
       m_clock(clock),
       m_simulate(facts.environment(kSimulateVariable)),
-      m_log(DefaultLogPath(facts.environment), log.verbose ? log.echo : nullptr, log.start),
-      m_lockPath(LockPathOf(m_simulate, facts.machineLockPath))
+      m_log(DefaultLogPath(facts.environment), log.verbose ? log.echo : nullptr, log.start)
 {
     if (!m_simulate) {
+        m_lockPath = facts.machineLockPath;
         m_devices = facts.realDevices ? facts.realDevices(m_log) : std::make_unique<NoHidBackend>();
     } else {
         SimConfig config;
         if (!ParseSimConfig(*m_simulate, &config, &m_refusal))
             return;
+        m_lockPath = SimulatedLockPath(config);
         auto simulated = std::make_unique<SimulatedBackend>(config, clock);
         // A flash image that can't be used would silently start from an
         // erased device, and files that can't be written would lose the
