@@ -12,7 +12,7 @@ mkdir -p "$(dirname "$dir")"
 exec 9>"$dir.lock"
 flock 9
 # What the prefix holds besides Wine's defaults; a prefix made otherwise is made again.
-settings="winebus: Enable SDL=0"
+settings="winebus: Enable SDL=0; files dated as wine.inf"
 if [ "$(cat "$dir/.complete" 2>/dev/null)" = "$settings" ]; then
     echo "$dir"
     exit 0
@@ -35,5 +35,9 @@ find "$dir/drive_c/windows" -type f -print0 | while IFS= read -r -d '' file; do
         fi
     done
 done
+# Wine 8.0's wineboot crashed in the guest (a page fault, its services never
+# started, so no device) whenever the prefix's files were minutes old, and
+# not when they were hours old; dated as Wine's own files, it starts every time.
+find "$dir" -exec touch -h -r /usr/share/wine/wine.inf {} +
 echo "$settings" > "$dir/.complete"
 echo "$dir"

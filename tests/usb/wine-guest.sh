@@ -48,10 +48,22 @@ setup)
     in_root /usr/bin/udevadm settle --timeout=60 || true
     t1=$(uptime_s)
     # One server for every program, and the prefix's services started once.
-    in_root /usr/lib/wine/wineserver64 -p
-    in_root /usr/lib/wine/wine64 wineboot > /out/wine-start.log 2>&1 || true
+    # Wine 8.0's start sometimes crashes in this guest (a page fault, more
+    # often on a busy host); its services then never start and no device
+    # shows. A crashed start is started again with a new server.
+    tries=0
+    while [ $tries -lt 3 ]; do
+        tries=$((tries + 1))
+        in_root /usr/lib/wine/wineserver64 -p
+        in_root /usr/lib/wine/wine64 wineboot > /out/wine-start.log 2>&1 || true
+        grep -q 'Unhandled' /out/wine-start.log || break
+        cat /out/wine-start.log >> /out/wine-start-crashed.log
+        in_root /usr/lib/wine/wineserver64 -k || true
+        in_root /usr/lib/wine/wineserver64 -w || true
+    done
     t2=$(uptime_s)
-    awk -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN { printf "setup=%.1f wine-start=%.1f\n", b - a, c - b }' >> /out/times.log
+    awk -v a="$t0" -v b="$t1" -v c="$t2" -v n="$tries" \
+        'BEGIN { printf "setup=%.1f wine-start=%.1f starts=%d\n", b - a, c - b, n }' >> /out/times.log
     ;;
 run)
     name=$2
