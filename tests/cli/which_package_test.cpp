@@ -14,6 +14,7 @@
 #include "CliRun.h"
 #include "ScopedColumns.h"
 #include "platform/Sha256.h"
+#include "platform/SystemPath.h"
 #include "records/RecordsReading.h"
 #include "support/PackageTestFiles.h"
 #include "texts/UserTexts.h"
@@ -22,6 +23,8 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+
+const std::string kSeparator(1, static_cast<char>(std::filesystem::path::preferred_separator));
 
 int Occurrences(const std::string& text, const std::string& part)
 {
@@ -59,7 +62,9 @@ protected:
         return RunCli(args, simulate + ";reattach=0", m_state.Path() + "state");
     }
     // The current folder with no trailing separator, as the program names it.
-    std::string Current() const { return std::filesystem::path(m_current.Path()).parent_path().string(); }
+    std::string Current() const { return PathToUtf8(PathFromUtf8(m_current.Path()).parent_path()); }
+    // A file in the current folder as the program names it, with the system's separator.
+    std::string InCurrent(const std::string& name) const { return PathToUtf8(PathFromUtf8(Current()) / name); }
     std::string RecordsFile() const { return m_state.File("records.jsonl"); }
 
     PackageTempDir m_current;
@@ -70,13 +75,10 @@ protected:
 // each package of a run; devices of one kind share it.
 TEST_F(WhichPackage, UpdateNamesThePackageInUseByPathAndSha256)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the expected lines join the folder and the file with '/', where Windows writes '\\'";
-#endif
     const std::vector<uint8_t> bytes = BuildPackageFile(SamplePackageSpec());
     WriteBytesToFile(m_current.File("KT7_Down.dat"), bytes);
     const std::string sha256 = Sha256OfBytes(bytes);
-    const std::string line = "升级文件：" + Current() + "/KT7_Down.dat  SHA-256：" + sha256.substr(0, 16) + "…";
+    const std::string line = "升级文件：" + InCurrent("KT7_Down.dat") + "  SHA-256：" + sha256.substr(0, 16) + "…";
 
     const CliRun inStep = Run("devices=1", {"update", "--no-records"});
     EXPECT_EQ(inStep.exitCode, 0) << inStep.err;
@@ -92,18 +94,15 @@ TEST_F(WhichPackage, UpdateNamesThePackageInUseByPathAndSha256)
 // record of a device that was never reached.
 TEST_F(WhichPackage, NotFoundSaysWhereItLookedAndHintsAtANearName)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the expected lines join the folder and the file with '/', where Windows writes '\\'";
-#endif
     WriteBytesToFile(m_current.File("KT7_Down (1).dat"), BuildPackageFile(SamplePackageSpec()));
     for (const char* simulate : {"devices=0", "devices=1"}) {
         SCOPED_TRACE(simulate);
         const CliRun run = Run(simulate, {"update", "--records", RecordsFile()});
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_THAT(run.err, HasSubstr("打开升级文件失败，请确认！\n" + Current() + "/KT7_Down.dat：找不到该文件\n"));
-        EXPECT_EQ(Occurrences(run.err, "/KT7_Down.dat：找不到该文件"), 2) << "the program's own folder too:\n"
+        EXPECT_THAT(run.err, HasSubstr("打开升级文件失败，请确认！\n" + InCurrent("KT7_Down.dat") + "：找不到该文件\n"));
+        EXPECT_EQ(Occurrences(run.err, kSeparator + "KT7_Down.dat：找不到该文件"), 2) << "the program's own folder too:\n"
                                                                           << run.err;
-        EXPECT_THAT(run.err, HasSubstr("名称相近的文件：" + Current() + "/KT7_Down (1).dat\n"
+        EXPECT_THAT(run.err, HasSubstr("名称相近的文件：" + InCurrent("KT7_Down (1).dat") + "\n"
                                        "如果它就是升级文件，请把它改名为 KT7_Down.dat，或直接指定这个文件。"));
         EXPECT_THAT(run.err, Not(HasSubstr(kMsgConnectDevice)));
         EXPECT_EQ(ReadRecordsFile(RecordsFile()).records.size(), 0u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "package/PackageSearch.h"
+#include "platform/SystemPath.h"
 #include "support/PackageTestFiles.h"
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // `path` with the system's separators ('\' on Windows; unchanged on Linux).
 std::string Native(const std::string& path)
 {
-    return std::filesystem::path(path).make_preferred().string();
+    return PathToUtf8(PathFromUtf8(path).make_preferred());
 }
 
 namespace fs = std::filesystem;
@@ -138,9 +139,6 @@ TEST(PackageSearchReport, NamesEveryPlaceLookedAtAndTheOtherFileOfTheName)
 
 TEST(NearNamedFile, CopiesAndOtherCasesButNotAnotherKindsPackage)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "the fixture's Chinese file name reaches Windows as if in its ANSI code page";
-#endif
     struct Case {
         const char* file;
         bool near;

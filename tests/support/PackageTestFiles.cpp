@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "platform/SystemPath.h"
 #include "support/TestEnvironment.h"
 
 PackageTempDir::PackageTempDir()
@@ -21,7 +22,8 @@ PackageTempDir::~PackageTempDir()
 
 void WriteBytesToFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // UTF-8, as the programs take paths: a Chinese file name is the same file on Windows.
+    std::FILE* file = OpenFile(path, "wb");
     if (!file)
         throw std::runtime_error("cannot create " + path);
     // fwrite must not see the null data pointer of an empty vector.
