@@ -59,7 +59,10 @@ std::string Utf8Of(const wchar_t* text)
 
 class HidapiHandle final : public HidDeviceHandle {
 public:
-    HidapiHandle(hid_device* device, std::string path) : m_device(device), m_path(std::move(path)) {}
+    HidapiHandle(hid_device* device, std::string path) : m_device(device), m_path(std::move(path))
+    {
+        m_report.reserve(65);  // report ID and 64 bytes: the buffer never moves
+    }
     ~HidapiHandle() override { hid_close(m_device); }
     HidapiHandle(const HidapiHandle&) = delete;
     HidapiHandle& operator=(const HidapiHandle&) = delete;
@@ -67,7 +70,11 @@ public:
     int Write(const uint8_t* report, size_t length, uint32_t) override
     {
         // Report ID first; hidraw sends the rest as the output report.
-        return WrittenReportBytes(hid_write(m_device, report, length), length);
+        // hidapi's Windows backend gives up waiting on a write after a second
+        // but leaves it pending on the buffer it was given: the handle's own
+        // buffer lives until hid_close cancels it, where a caller's would not.
+        m_report.assign(report, report + length);
+        return WrittenReportBytes(hid_write(m_device, m_report.data(), length), length);
     }
 
     int Read(uint8_t* payload, size_t capacity, uint32_t timeoutMs) override
@@ -82,6 +89,7 @@ public:
 private:
     hid_device* m_device;
     std::string m_path;
+    std::vector<uint8_t> m_report;  // the report being written
 };
 
 } // namespace
