@@ -31,9 +31,8 @@ bool ChosenDevicesAttached(const CliOptions& options, HidBackend& devices)
         return true;
     std::string names;
     for (const std::string& location : missing)
-        names += (names.empty() ? "" : ", ") + location;
-    std::fprintf(stderr, "kt7-flash: --device: no device at %s; 'kt7-flash list' shows where devices are\n",
-                 names.c_str());
+        names += (names.empty() ? "" : "、") + location;
+    std::fprintf(stderr, "%s\n", NoDeviceAtText(names).c_str());
     return false;
 }
 
@@ -72,7 +71,7 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     std::string error;
     std::optional<CliOptions> options = ParseCliOptions(argc, argv, &error);
     if (!options) {
-        std::fprintf(stderr, "kt7-flash: %s\n", error.c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, error.c_str());
         return kExitUsage;
     }
     if (!options->helpText.empty()) {
@@ -89,7 +88,7 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     const SystemFacts facts = ReadSystemFacts(MakeHidapiBackend);
     Startup start(facts, {options->verbose, stderr, update ? LogStart::NewRun : LogStart::Append}, clock);
     if (!start.Devices()) {
-        std::fprintf(stderr, "kt7-flash: %s\n", start.Refusal().c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, SimulateRefusedText(start.Refusal()).c_str());
         return kExitUsage;
     }
     if (start.Simulated())
@@ -114,7 +113,7 @@ int RunKt7Flash(int argc, char** argv, Clock& clock)
     std::string unsaved;
     const int exitCode = start.Finish(RunVerb(*options, context, places, start.LockPath()), &unsaved);
     if (!unsaved.empty())
-        std::fprintf(stderr, "kt7-flash: %s\n", unsaved.c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, unsaved.c_str());
     if (jsonLines)
         WriteRunEnd(exitCode);
     // Pointing at a log that says nothing more than the message would waste

@@ -2,7 +2,9 @@
 
 #include <system_error>
 
+#include "texts/UserTexts.h"
+
 std::string AppendFailure::Text() const
 {
-    return "cannot " + step + " " + path + ": " + std::generic_category().message(error);
+    return RecordAppendFailedText(step, path, std::generic_category().message(error));
 }

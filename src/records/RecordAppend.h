@@ -11,7 +11,7 @@ struct AppendFailure {
     std::string path;
     int error = 0;     // an errno value; Windows errors are given as the nearest one
 
-    // "cannot write /dev/full: No space left on device"
+    // "无法写入记录文件 /dev/full：No space left on device"
     std::string Text() const;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/RegularFile.h"
 #include "records/RecordLine.h"
+#include "texts/UserTexts.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ RecordsFileContents ParseRecordsText(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (end == std::string_view::npos) {
             if (!IsBlank(line))
-                contents.warnings.push_back({number, "partly written (no line break at the end), skipped"});
+                contents.warnings.push_back({number, kRecordLinePartlyWritten});
             break;
         }
         if (IsBlank(line))
@@ -35,7 +36,7 @@ RecordsFileContents ParseRecordsText(std::string_view text)
         if (std::optional<DeviceRecord> record = DecodeRecordLine(line, &error))
             contents.records.push_back(std::move(*record));
         else
-            contents.warnings.push_back({number, "not a record (" + error + "), skipped"});
+            contents.warnings.push_back({number, RecordLineNotRecordText(error)});
     }
     return contents;
 }
@@ -46,9 +47,9 @@ RecordsFileContents ReadRecordsFile(const std::string& path)
     if (!file.IsOpen()) {
         RecordsFileContents none;
         if (file.OpenError() == 0)
-            none.error = "cannot read " + path + ": not a regular file";
+            none.error = RecordsUnreadableText(path, kRecordsNotRegularFile);
         else if (file.OpenError() != ENOENT)
-            none.error = "cannot read " + path + ": " + std::generic_category().message(file.OpenError());
+            none.error = RecordsUnreadableText(path, std::generic_category().message(file.OpenError()));
         return none;
     }
     const int64_t length = file.Length();
@@ -56,7 +57,7 @@ RecordsFileContents ReadRecordsFile(const std::string& path)
     const ssize_t got = file.Read(reinterpret_cast<uint8_t*>(text.data()), text.size());
     if (got < 0) {
         RecordsFileContents none;
-        none.error = "cannot read " + path + ": read error";
+        none.error = RecordsUnreadableText(path, kRecordsReadError);
         return none;
     }
     // A record appended since the length was taken is left for the next reading.
@@ -66,5 +67,5 @@ RecordsFileContents ReadRecordsFile(const std::string& path)
 
 std::string RecordWarningText(const std::string& path, const RecordWarning& warning)
 {
-    return path + " line " + std::to_string(warning.line) + ": " + warning.problem;
+    return RecordLineWarningText(path, warning.line, warning.problem);
 }

@@ -225,7 +225,111 @@ std::string UnexpectedPackageText(const std::string& path, const std::string& sh
 
 std::string InfoSha256Line(const std::string& sha256)
 {
-    return "SHA-256: " + sha256;
+    return "SHA-256：" + sha256;
+}
+
+std::string NoDeviceAtText(const std::string& locations)
+{
+    return std::string(kFlashPrefix) + "--device：" + locations + " 处没有设备；'kt7-flash list' 显示设备所在的位置";
+}
+
+std::string DeviceResultHeadText(const std::string& where, const std::string& serial, const std::string& release)
+{
+    return where + (serial.empty() ? "" : "  序列号 " + serial) + "  版本号 " + release + "  ";
+}
+
+std::string SystemFailureText(const std::string& whatFailed, const std::string& reason)
+{
+    return whatFailed + "：" + reason;
+}
+
+std::string RecordsUnreadableText(const std::string& path, const std::string& reason)
+{
+    return SystemFailureText("无法读取记录文件 " + path, reason);
+}
+
+std::string RecordLineNotRecordText(const std::string& fault)
+{
+    return "不是记录（" + fault + "），已跳过";
+}
+
+std::string RecordLineWarningText(const std::string& path, size_t line, const std::string& problem)
+{
+    return path + " 第 " + std::to_string(line) + " 行：" + problem;
+}
+
+std::string RecordAppendFailedText(const std::string& step, const std::string& path, const std::string& reason)
+{
+    const std::string what = step == "make the folder of" ? "无法创建记录文件 " + path + " 所在的文件夹"
+                             : step == "open"              ? "无法打开记录文件 " + path
+                             : step == "flush"             ? "无法把记录文件 " + path + " 写入磁盘"
+                                                           : "无法写入记录文件 " + path;
+    return SystemFailureText(what, reason);
+}
+
+std::string SimulateRefusedText(const std::string& fault)
+{
+    return "模拟设备的设置无法使用：" + fault;
+}
+
+std::string SimulationNotSavedText(const std::string& reason)
+{
+    return SystemFailureText("无法保存模拟设备的文件（KT7_SIMULATE）", reason);
+}
+
+std::string UsageText(const std::string& refusal, const std::string& verb)
+{
+    return refusal + "；参见 'kt7-flash " + (verb.empty() ? "" : verb + " ") + "--help'";
+}
+
+std::string UnknownVerbText(const std::string& argument)
+{
+    return "未知的动词 " + argument;
+}
+
+std::string UnknownOptionText(const std::string& argument)
+{
+    return "未知的选项 " + argument;
+}
+
+std::string UnexpectedArgumentText(const std::string& argument)
+{
+    return "多余的参数 " + argument;
+}
+
+std::string OptionGoesWithText(const std::string& option, const std::vector<std::string>& verbs)
+{
+    std::string list;
+    for (size_t i = 0; i < verbs.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == verbs.size() ? " 和 " : "、") + verbs[i];
+    return option + " 只用于 " + list;
+}
+
+std::string OptionNeedsText(const std::string& option, const std::string& what)
+{
+    return option + " 需要一个值：" + what;
+}
+
+std::string OptionTakesText(const std::string& option, const std::string& what, const std::string& value)
+{
+    // A space between Chinese and a leading number or Latin word, as elsewhere.
+    const bool latinFirst = !what.empty() && static_cast<unsigned char>(what[0]) < 0x80;
+    return option + " 的值应为" + (latinFirst ? " " : "") + what + "，不能是 '" + value + "'";
+}
+
+std::string RetryCountValueText(int most)
+{
+    return Format("0 到 %d 的次数", most);
+}
+
+std::string CommandLineFaultText(const std::string& fault)
+{
+    return "命令行有误：" + fault;
+}
+
+std::string SinceRefusedText(const std::string& value)
+{
+    return "--since 的值应为 today 或 2026-12-10 这样的日期，不能是 '" + value + "'";
 }
 
 std::string StatusThisPackageText(const std::string& packageFile)
@@ -322,10 +426,10 @@ std::string FlashNoRecordsText(const std::string& path, const std::string& since
 }
 
 #ifdef _WIN32
-const char kNoRecordsPlaceText[] = "no place for the records file: LOCALAPPDATA is not set (--records FILE names one)";
+const char kNoRecordsPlaceText[] = "没有存放记录文件的地方：未设置 LOCALAPPDATA（可用 --records FILE 指定记录文件）";
 #else
 const char kNoRecordsPlaceText[] =
-    "no place for the records file: neither XDG_STATE_HOME nor HOME is set (--records FILE names one)";
+    "没有存放记录文件的地方：XDG_STATE_HOME 和 HOME 都未设置（可用 --records FILE 指定记录文件）";
 #endif
 
 // Where the log is, and the installed documentation: the .deb's, or the

@@ -286,6 +286,66 @@ inline constexpr char kWizardInterruptNotice[] =
 std::string FlashUsingPackageText(const std::string& fileName, const std::string& path);
 inline constexpr char kFlashSimulatedNotice[] = "kt7-flash：使用模拟设备 [模拟设备]（KT7_SIMULATE），不使用真实设备";
 
+// --- kt7-flash's refusals and the system's errors ------------------------------
+// Before each of kt7-flash's own lines of a refusal or a warning.
+inline constexpr char kFlashPrefix[] = "kt7-flash：";
+// --device named a location where no device is: "kt7-flash：--device：sim-9
+// 处没有设备；'kt7-flash list' 显示设备所在的位置".
+std::string NoDeviceAtText(const std::string& locations);
+// The line of a device's result after an update in step, before the result:
+// "sim-0  序列号 A1  版本号 5512  ".
+std::string DeviceResultHeadText(const std::string& where, const std::string& serial, const std::string& release);
+// Something the system refused, in a Chinese sentence saying what could not
+// be done, then the system's own reason: "无法读取记录文件 /x：Permission denied".
+std::string SystemFailureText(const std::string& whatFailed, const std::string& reason);
+// The records file: reading it, a line of it that is skipped, adding to it.
+std::string RecordsUnreadableText(const std::string& path, const std::string& reason);
+inline constexpr char kRecordsNotRegularFile[] = "不是普通文件";
+inline constexpr char kRecordsReadError[] = "读取出错";
+inline constexpr char kRecordLinePartlyWritten[] = "未写完（末尾没有换行），已跳过";
+// "不是记录（string not closed），已跳过": the fault as the JSON reader names it.
+std::string RecordLineNotRecordText(const std::string& fault);
+// "records.jsonl 第 2 行：未写完（末尾没有换行），已跳过"
+std::string RecordLineWarningText(const std::string& path, size_t line, const std::string& problem);
+// A step of adding a record that failed ("open", "write", ...; as
+// RecordAppend names them), the file and the system's reason.
+std::string RecordAppendFailedText(const std::string& step, const std::string& path, const std::string& reason);
+// KT7_SIMULATE could not be used (its fault follows), or the simulated
+// devices' files could not be saved after the run.
+std::string SimulateRefusedText(const std::string& fault);
+std::string SimulationNotSavedText(const std::string& reason);
+
+// --- kt7-flash's command line (usage errors, exit code 64) -------------------
+// A refusal, and the help to read: "…；参见 'kt7-flash update --help'".
+std::string UsageText(const std::string& refusal, const std::string& verb);
+inline constexpr char kUsageNoVerb[] = "没有给出动词（list、info、update、status 或 records）";
+std::string UnknownVerbText(const std::string& argument);
+std::string UnknownOptionText(const std::string& argument);
+std::string UnexpectedArgumentText(const std::string& argument);
+// "--records 只用于 update 和 records"; `verbs` the verbs' names.
+std::string OptionGoesWithText(const std::string& option, const std::vector<std::string>& verbs);
+// "--station 需要一个值：名称"; "--retry 的值应为 0 到 9 的次数，不能是 'x'".
+std::string OptionNeedsText(const std::string& option, const std::string& what);
+std::string OptionTakesText(const std::string& option, const std::string& what, const std::string& value);
+// What an option's value is, as the refusals above name it.
+inline constexpr char kValueFolder[] = "文件夹";
+inline constexpr char kValueLocation[] = "设备位置";
+inline constexpr char kValueSha256[] = "64 位十六进制数字的 SHA-256（如 'kt7-flash info' 所示）";
+std::string RetryCountValueText(int most);
+inline constexpr char kValueFile[] = "文件";
+inline constexpr char kValueName[] = "名称";
+inline constexpr char kValueDate[] = "日期（today 或 YYYY-MM-DD）";
+// Options that do not go together.
+inline constexpr char kUsageFileAndDir[] = "升级文件请作为参数或用 --dir 给出，不能两者都用";
+inline constexpr char kUsageWatchJson[] = "--watch 不能与 --json 一起使用";
+inline constexpr char kUsageRetryAlone[] = "--retry 只用于 update --parallel 或 --watch";
+inline constexpr char kUsageRecordsTwice[] = "--records FILE 和 --no-records 只能给出其中一个";
+inline constexpr char kUsageRecordsJson[] = "records 不接受 --json：记录文件本身已是 JSON 行";
+// The command line parser's own refusal, after a Chinese lead.
+std::string CommandLineFaultText(const std::string& fault);
+// records --since with a date it cannot read.
+std::string SinceRefusedText(const std::string& value);
+
 // --- kt7-flash --expect-sha256 and status ----------------------------------
 // A package whose SHA-256 is none of those given with --expect-sha256: the
 // file, its SHA-256, those expected, and what to do.

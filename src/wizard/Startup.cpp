@@ -115,7 +115,7 @@ int Startup::Finish(int runExitCode, std::string* error)
     if (!m_simulated || m_simulated->Finish(&reason))
         return runExitCode;
     if (error)
-        *error = std::string(kSimulateVariable) + ": could not save the simulated devices' files: " + reason;
+        *error = SimulationNotSavedText(reason);
     // A run that failed keeps its own code; one that succeeded without its
     // files cannot be trusted.
     return runExitCode != kExitSuccess ? runExitCode : kExitSimulationNotSaved;

@@ -70,16 +70,16 @@ TEST(CommandLine, RefusalsAreOneLinePointingAtTheHelp)
         std::string says;
     };
     const Case cases[] = {
-        {{}, "kt7-flash: no verb given; see 'kt7-flash --help'\n"},
-        {{"flash"}, "kt7-flash: unknown verb flash; see 'kt7-flash --help'\n"},
-        {{"list", "--paralel"}, "kt7-flash: unknown option --paralel; see 'kt7-flash list --help'\n"},
-        {{"info", "--parallel"}, "kt7-flash: --parallel goes with update; see 'kt7-flash info --help'\n"},
-        {{"list", "--records=f"}, "kt7-flash: --records goes with update and records; see 'kt7-flash list --help'\n"},
-        {{"update", "--station"}, "kt7-flash: --station needs a name; see 'kt7-flash update --help'\n"},
+        {{}, "kt7-flash：没有给出动词（list、info、update、status 或 records）；参见 'kt7-flash --help'\n"},
+        {{"flash"}, "kt7-flash：未知的动词 flash；参见 'kt7-flash --help'\n"},
+        {{"list", "--paralel"}, "kt7-flash：未知的选项 --paralel；参见 'kt7-flash list --help'\n"},
+        {{"info", "--parallel"}, "kt7-flash：--parallel 只用于 update；参见 'kt7-flash info --help'\n"},
+        {{"list", "--records=f"}, "kt7-flash：--records 只用于 update 和 records；参见 'kt7-flash list --help'\n"},
+        {{"update", "--station"}, "kt7-flash：--station 需要一个值：名称；参见 'kt7-flash update --help'\n"},
         {{"update", "--retry", "x"},
-         "kt7-flash: --retry takes a count from 0 to 9, not 'x'; see 'kt7-flash update --help'\n"},
-        {{"records", "file"}, "kt7-flash: unexpected argument file; see 'kt7-flash records --help'\n"},
-        {{"update", "--watch", "--json"}, "kt7-flash: --watch does not go with --json; see 'kt7-flash update --help'\n"},
+         "kt7-flash：--retry 的值应为 0 到 9 的次数，不能是 'x'；参见 'kt7-flash update --help'\n"},
+        {{"records", "file"}, "kt7-flash：多余的参数 file；参见 'kt7-flash records --help'\n"},
+        {{"update", "--watch", "--json"}, "kt7-flash：--watch 不能与 --json 一起使用；参见 'kt7-flash update --help'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

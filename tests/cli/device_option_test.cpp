@@ -38,10 +38,10 @@ TEST_F(DeviceOption, MissingLocationExitsTwoWithoutTouchingADevice)
         std::string named;
     };
     const Case cases[] = {
-        {"no such port", {"sim-0", "sim-7"}, "devices=2", "no device at sim-7;"},
-        {"two missing, in the order given", {"sim-9", "sim-0", "sim-5"}, "devices=1", "no device at sim-9, sim-5;"},
-        {"a device of another kind is not ours", {"sim-other-0"}, "devices=1;others=1", "no device at sim-other-0;"},
-        {"unplugged", {"sim-1"}, "devices=2;unplug=1@0", "no device at sim-1;"},
+        {"no such port", {"sim-0", "sim-7"}, "devices=2", "--device：sim-7 处没有设备；"},
+        {"two missing, in the order given", {"sim-9", "sim-0", "sim-5"}, "devices=1", "--device：sim-9、sim-5 处没有设备；"},
+        {"a device of another kind is not ours", {"sim-other-0"}, "devices=1;others=1", "--device：sim-other-0 处没有设备；"},
+        {"unplugged", {"sim-1"}, "devices=2;unplug=1@0", "--device：sim-1 处没有设备；"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,7 +64,7 @@ TEST_F(DeviceOption, OnlyTheChosenDeviceIsUpdated)
     EXPECT_THAT(trace, HasSubstr("W 1 "));
     EXPECT_THAT(trace, Not(HasSubstr("W 0 ")));
     EXPECT_THAT(trace, Not(HasSubstr("W 2 ")));
-    EXPECT_THAT(run.out, testing::EndsWith("\n\nsim-1  release 5512  升级成功\n"));
+    EXPECT_THAT(run.out, testing::EndsWith("\n\nsim-1  版本号 5512  升级成功\n"));
 }
 
 TEST(DeviceOptionUsage, IsAnOptionOfUpdateAndNeedsALocation)
@@ -75,9 +75,9 @@ TEST(DeviceOptionUsage, IsAnOptionOfUpdateAndNeedsALocation)
         const char* error;
     };
     const Case cases[] = {
-        {{"list", "--device", "sim-0"}, "--device is an option of update"},
-        {{"update", "--device"}, "--device needs a location"},
-        {{"update", "--device="}, "--device needs a location"},
+        {{"list", "--device", "sim-0"}, "--device 只用于 update 和 status"},
+        {{"update", "--device"}, "--device 需要一个值：设备位置"},
+        {{"update", "--device="}, "--device 需要一个值：设备位置"},
     };
     for (const Case& c : cases) {
         CliRun run = RunCli(c.args, "devices=1", state.Path());

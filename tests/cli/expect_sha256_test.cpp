@@ -130,11 +130,11 @@ TEST_F(ExpectedPackage, InfoShowsTheSha256AndSaysWhetherItIsExpected)
 {
     Ran ran = Run("devices=0", {"info"});
     EXPECT_EQ(ran.run.exitCode, 0) << ran.run.err;
-    EXPECT_THAT(ran.run.out, HasSubstr("SHA-256: " + m_generic + "\n"));
+    EXPECT_THAT(ran.run.out, HasSubstr("SHA-256：" + m_generic + "\n"));
 
     ran = Run("devices=0", {"info", "--expect-sha256", m_special});
     EXPECT_EQ(ran.run.exitCode, 1);
-    EXPECT_THAT(ran.run.out, HasSubstr("SHA-256: " + m_generic + "\n")) << "the summary is still shown";
+    EXPECT_THAT(ran.run.out, HasSubstr("SHA-256：" + m_generic + "\n")) << "the summary is still shown";
     EXPECT_THAT(ran.run.out, Not(HasSubstr(kInfoReadyText)));
     EXPECT_THAT(ran.run.err, HasSubstr("不是指定的升级文件"));
 
@@ -155,12 +155,12 @@ TEST(ExpectSha256Usage, AnythingButOneSha256PerOptionIsABadCommandLine)
         const char* says;
     };
     const Case cases[] = {
-        {"no value", {"update", "--expect-sha256"}, "64 hex digits"},
-        {"63 digits", {"update", "--expect-sha256", good.substr(1)}, "64 hex digits"},
-        {"65 digits", {"update", "--expect-sha256", good + "a"}, "64 hex digits"},
-        {"not hex", {"update", "--expect-sha256=" + good.substr(1) + "g"}, "64 hex digits"},
-        {"a prefix", {"status", "--expect-sha256", "0x" + good.substr(2)}, "64 hex digits"},
-        {"with list", {"list", "--expect-sha256", good}, "goes with info, update and status"},
+        {"no value", {"update", "--expect-sha256"}, "64 位十六进制数字"},
+        {"63 digits", {"update", "--expect-sha256", good.substr(1)}, "64 位十六进制数字"},
+        {"65 digits", {"update", "--expect-sha256", good + "a"}, "64 位十六进制数字"},
+        {"not hex", {"update", "--expect-sha256=" + good.substr(1) + "g"}, "64 位十六进制数字"},
+        {"a prefix", {"status", "--expect-sha256", "0x" + good.substr(2)}, "64 位十六进制数字"},
+        {"with list", {"list", "--expect-sha256", good}, "只用于 info、update 和 status"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);

@@ -36,8 +36,8 @@ expect "folder argument" 0 "Firmware Ver:M101" info ../chosen
 expect "--dir" 0 "Firmware Ver:M101" info --dir ../chosen
 expect "file argument with another name" 0 "Firmware Ver:M101" info "$work/made/main.dat"
 expect "folder without a package" 1 "" info ../empty
-expect "argument and --dir" 64 "not both" info ../chosen --dir ../chosen
-expect "two arguments" 64 "unexpected argument" update ../chosen ../empty
+expect "argument and --dir" 64 "不能两者都用" info ../chosen --dir ../chosen
+expect "two arguments" 64 "多余的参数" update ../chosen ../empty
 
 # The named file is written, and the old boot loader is rewritten from the
 # image beside it.

@@ -180,7 +180,7 @@ TEST_F(Records, TheRecordsAsATableWithCountsOrAsCsv)
     const CliRun torn = Show();
     EXPECT_EQ(torn.exitCode, 0);
     EXPECT_THAT(torn.out, HasSubstr("共 3 次尝试"));
-    EXPECT_THAT(torn.err, HasSubstr("line 4"));
+    EXPECT_THAT(torn.err, HasSubstr("第 4 行"));
 
     EXPECT_THAT(Show({"--since", "2999-01-01"}).out, HasSubstr("没有 2999-01-01 以来的记录"));
 }
@@ -194,13 +194,13 @@ TEST_F(Records, WhatTheRecordsVerbRefuses)
         const char* says;
     };
     const Case cases[] = {
-        {"a date it cannot read", {"records", "--since", "yesterday"}, 64, "--since takes today or a date"},
-        {"a folder as the records file", {"records", "--records", "/"}, 66, "cannot read /"},
-        {"--csv with update", {"update", "--csv"}, 64, "--csv goes with records"},
-        {"--retry without --parallel", {"update", "--retry", "1"}, 64, "--retry goes with update --parallel"},
-        {"too many retries", {"update", "--parallel", "--retry", "10"}, 64, "--retry takes a count from 0 to 9"},
-        {"both --records and --no-records", {"update", "--records", "f", "--no-records"}, 64, "not both"},
-        {"--json with records", {"records", "--json"}, 64, "JSON lines already"},
+        {"a date it cannot read", {"records", "--since", "yesterday"}, 64, "--since 的值应为 today 或"},
+        {"a folder as the records file", {"records", "--records", "/"}, 66, "无法读取记录文件 /："},
+        {"--csv with update", {"update", "--csv"}, 64, "--csv 只用于 records"},
+        {"--retry without --parallel", {"update", "--retry", "1"}, 64, "--retry 只用于 update --parallel"},
+        {"too many retries", {"update", "--parallel", "--retry", "10"}, 64, "--retry 的值应为 0 到 9 的次数"},
+        {"both --records and --no-records", {"update", "--records", "f", "--no-records"}, 64, "只能给出其中一个"},
+        {"--json with records", {"records", "--json"}, 64, "已是 JSON 行"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);

@@ -120,11 +120,11 @@ TEST_F(CliStreams, UpdateEndsWithOneLinePerDevice)
     };
     const Case cases[] = {
         {"success", "devices=2;release=5512,0000", 0,
-         "sim-0  release 5512  升级成功\nsim-1  release 0000  升级成功\n"},
+         "sim-0  版本号 5512  升级成功\nsim-1  版本号 0000  升级成功\n"},
         // In step, the device that failed says why; the other was stopped by it.
         {"a device stops answering while it is written", "devices=2;stall=1@40", 4,
-         "sim-0  release 5512  未完成：sim-1 的设备失败，升级已停止\n"
-         "sim-1  release 5512  升级失败：区域2数据擦除失败，请检查USB连接！\n"},
+         "sim-0  版本号 5512  未完成：sim-1 的设备失败，升级已停止\n"
+         "sim-1  版本号 5512  升级失败：区域2数据擦除失败，请检查USB连接！\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

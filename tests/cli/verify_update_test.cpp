@@ -87,7 +87,7 @@ TEST_F(VerifiedUpdate, VerifyGoesWithUpdateOnly)
 {
     const CliRun run = RunCli({"info", "--verify", m_dir.Path()}, "", StateHome());
     EXPECT_EQ(run.exitCode, 64);
-    EXPECT_THAT(run.err, HasSubstr("--verify goes with update"));
+    EXPECT_THAT(run.err, HasSubstr("--verify 只用于 update"));
 }
 
 } // namespace

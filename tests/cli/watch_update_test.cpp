@@ -310,7 +310,7 @@ TEST(WatchUsage, IsAnOptionOfUpdate)
         SCOPED_TRACE(verb);
         const CliRun run = RunCli({verb, "--watch"}, "devices=1", testing::TempDir() + "watch-usage-state");
         EXPECT_EQ(run.exitCode, 64);
-        EXPECT_THAT(run.err, HasSubstr("--watch goes with update"));
+        EXPECT_THAT(run.err, HasSubstr("--watch 只用于 update"));
     }
 }
 

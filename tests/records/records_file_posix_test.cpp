@@ -18,7 +18,7 @@ TEST(RecordsFilePosix, FullDiskIsAFailureValue)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->step, "write");
     EXPECT_EQ(failure->error, ENOSPC);
-    EXPECT_EQ(failure->Text(), "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(failure->Text(), "无法写入记录文件 /dev/full：No space left on device");
 }
 
 TEST(RecordsFilePosix, UnwritablePlacesAreFailureValues)

@@ -74,7 +74,7 @@ TEST(RecordsFile, PartlyWrittenLastLineIsSkippedAndTheNextRecordStaysWhole)
     ASSERT_EQ(contents.warnings.size(), 1u);
     EXPECT_EQ(contents.warnings[0].line, 2u);
     EXPECT_EQ(RecordWarningText("records.jsonl", contents.warnings[0]),
-              "records.jsonl line 2: partly written (no line break at the end), skipped");
+              "records.jsonl 第 2 行：未写完（末尾没有换行），已跳过");
 
     const DeviceRecord next = Record("1-2.5", 1);
     ASSERT_EQ(AppendRecordLine(path, EncodeRecordLine(next)), std::nullopt);
@@ -84,7 +84,7 @@ TEST(RecordsFile, PartlyWrittenLastLineIsSkippedAndTheNextRecordStaysWhole)
     EXPECT_EQ(contents.records[1], next);
     ASSERT_EQ(contents.warnings.size(), 1u);
     EXPECT_EQ(contents.warnings[0].line, 2u);
-    EXPECT_NE(contents.warnings[0].problem.find("not a record (string not closed"), std::string::npos)
+    EXPECT_NE(contents.warnings[0].problem.find("不是记录（string not closed"), std::string::npos)
         << contents.warnings[0].problem;
 }
 
@@ -114,7 +114,7 @@ TEST(RecordsFile, MissingFileHoldsNoRecordsAndAFolderCannotBeRead)
 
     const RecordsFileContents folder = ReadRecordsFile(dir.Path());
     ASSERT_TRUE(folder.error);
-    EXPECT_NE(folder.error->find("not a regular file"), std::string::npos) << *folder.error;
+    EXPECT_NE(folder.error->find("无法读取记录文件 " + dir.Path() + "：不是普通文件"), std::string::npos) << *folder.error;
 }
 
 TEST(RecordsFile, AppendFailuresAreValuesWithTheirReason)
@@ -126,10 +126,12 @@ TEST(RecordsFile, AppendFailuresAreValuesWithTheirReason)
         std::string path;
         const char* step;
         int error;  // 0: any
+        std::string says;  // what could not be done, before the system's reason
     };
     const Case cases[] = {
-        {"a folder", dir.Path(), "open", EISDIR},
-        {"below a file", dir.File("plain/records.jsonl"), "make the folder of", 0},
+        {"a folder", dir.Path(), "open", EISDIR, "无法打开记录文件 " + dir.Path() + "："},
+        {"below a file", dir.File("plain/records.jsonl"), "make the folder of", 0,
+         "无法创建记录文件 " + dir.File("plain/records.jsonl") + " 所在的文件夹："},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -140,7 +142,7 @@ TEST(RecordsFile, AppendFailuresAreValuesWithTheirReason)
         if (c.error) {
             EXPECT_EQ(failure->error, c.error) << failure->Text();
         }
-        EXPECT_EQ(failure->Text().rfind(std::string("cannot ") + c.step + " " + c.path + ": ", 0), 0u) << failure->Text();
+        EXPECT_EQ(failure->Text().rfind(c.says, 0), 0u) << failure->Text();
     }
     EXPECT_EQ(ReadText(dir.File("plain")), "a file, not a folder");
 }

@@ -291,7 +291,7 @@ TEST(Startup, ExitCodeOnceTheDevicesAreFinished)
         std::string error;
         EXPECT_EQ(start.Finish(c.runExitCode, &error), c.exitCode);
         if (c.unsaved) {
-            EXPECT_THAT(error, StartsWith(std::string(kSimulateVariable) + ": could not save"));
+            EXPECT_THAT(error, StartsWith("无法保存模拟设备的文件（KT7_SIMULATE）："));
             EXPECT_THAT(error, HasSubstr("/dev/full"));
         } else {
             EXPECT_EQ(error, "");

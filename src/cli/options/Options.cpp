@@ -56,17 +56,14 @@ const VerbHelp kVerbs[] = {
      "time taken, attempt) with counts per result and per day"},
 };
 
-// "update", "update and status", "info, update and status".
-std::string VerbList(unsigned verbs)
+// The names of the verbs in `verbs`, in the order --help lists them.
+std::vector<std::string> VerbNames(unsigned verbs)
 {
     std::vector<std::string> names;
     for (const VerbHelp& verb : kVerbs)
         if (verbs & verb.verb)
             names.push_back(verb.name);
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return list;
+    return names;
 }
 
 // A SHA-256 as 64 hex digits in either case, lowercased; empty for anything else.
@@ -117,7 +114,7 @@ public:
     {
     }
 
-    // `refusal` replaces "NAME goes with VERBS" where the words differ.
+    // `refusal` replaces OptionGoesWithText where the words differ.
     void Flag(unsigned verbs, const std::string& names, bool& value, const std::string& help,
               const std::string& refusal = {})
     {
@@ -125,7 +122,7 @@ public:
             m_command.add_flag(names, value, help);
     }
 
-    // --name VALUE; `what` says what VALUE is in the messages ("--station needs a name").
+    // --name VALUE; `what` says what VALUE is in the messages (OptionNeedsText).
     void Text(unsigned verbs, const std::string& name, const std::string& shown, const std::string& what,
               std::optional<std::string>& value, const std::string& help)
     {
@@ -177,7 +174,7 @@ private:
         if (verbs & m_verb)
             return true;
         if (refusal.empty())
-            refusal = names.substr(names.rfind(',') + 1) + " goes with " + VerbList(verbs);
+            refusal = OptionGoesWithText(names.substr(names.rfind(',') + 1), VerbNames(verbs));
         m_command
             .add_option(names, [refusal](const CLI::results_t&) -> bool { throw UsageError(refusal); })
             ->group("")
@@ -185,18 +182,18 @@ private:
         return false;
     }
 
-    // The check of an option's value: "NAME needs WHAT" when it is empty,
-    // "NAME takes WHAT, not 'VALUE'" when `valid` refuses it. A missing value
-    // (CLI11's ArgumentMismatch) says the first, too.
+    // The check of an option's value: OptionNeedsText when it is empty,
+    // OptionTakesText when `valid` refuses it. A missing value (CLI11's
+    // ArgumentMismatch) says the first, too.
     CLI::Validator Refusing(const std::string& name, const std::string& what, CLI::Validator valid = {})
     {
         m_valueWords[name] = what;
         const auto check = [name, what, valid](std::string& value) -> std::string {
             if (value.empty())
-                throw UsageError(name + " needs " + what);
+                throw UsageError(OptionNeedsText(name, what));
             std::string copy = value;
             if (!valid(copy).empty())
-                throw UsageError(name + " takes " + what + ", not '" + value + "'");
+                throw UsageError(OptionTakesText(name, what, value));
             return {};
         };
         return CLI::Validator(check, "");
@@ -210,7 +207,7 @@ private:
 void DeclareOptions(VerbOptions& on, CliOptions& o)
 {
     on.Package(kPackageVerbs, o.file, "the package file, or the folder that holds it");
-    on.Text(kPackageVerbs, "--dir", "DIR", "a folder", o.dir, "the same as giving DIR: look for the package there");
+    on.Text(kPackageVerbs, "--dir", "DIR", kValueFolder, o.dir, "the same as giving DIR: look for the package there");
     on.Flag(kUpdate, "--parallel", o.parallel,
             "every device at once, each with its own worker, release\n"
             "probe, package and command set; one failing does not stop\n"
@@ -225,20 +222,19 @@ void DeclareOptions(VerbOptions& on, CliOptions& o)
             "(whatever its result) is left alone until it is unplugged\n"
             "and plugged in again; Ctrl-C ends the watch, after the\n"
             "devices being updated are done");
-    on.List(kUpdate | kStatus, "--device", "LOC", "a location", o.devices,
+    on.List(kUpdate | kStatus, "--device", "LOC", kValueLocation, o.devices,
             [](const std::string& location) { return location; },
             "only the device at location LOC (as list shows it); may\n"
             "be given more than once; without it every attached device;\n"
             "with update --watch, only devices plugged in there, which\n"
-            "need not be there yet",
-            "--device is an option of update and status");
+            "need not be there yet");
     on.List(kPackageVerbs, "--expect-sha256", "HEX",
-            "a SHA-256 of 64 hex digits (as 'kt7-flash info' shows it)", o.expectedSha256, Sha256Argument,
+            kValueSha256, o.expectedSha256, Sha256Argument,
             "use only a package whose SHA-256 (as info shows it) is\n"
             "HEX; may be given more than once, e.g. one per package\n"
             "kind; any other package is refused before any device is\n"
             "sent anything (exit code 1)");
-    on.Count(kUpdate, "--retry", "N", "a count from 0 to " + std::to_string(kMaxRetries), o.retry,
+    on.Count(kUpdate, "--retry", "N", RetryCountValueText(kMaxRetries), o.retry,
              CLI::Range(0, kMaxRetries),
              "with --parallel or --watch: a device that failed is\n"
              "updated again from the start, up to N more times (0 to 9),\n"
@@ -247,14 +243,14 @@ void DeclareOptions(VerbOptions& on, CliOptions& o)
     on.Flag(kUpdate, "--bell", o.bell,
             "on a terminal, ring its bell when a device has finished,\n"
             "twice when it failed");
-    on.Text(kUpdate | kRecords, "--records", "FILE", "a file", o.records,
+    on.Text(kUpdate | kRecords, "--records", "FILE", kValueFile, o.records,
             std::string("the records file to add to (update) or read (records),\n"
                         "instead of ") + kFlashDefaultRecordsFile);
     on.Flag(kUpdate, "--no-records", o.noRecords, "keep no record");
-    on.Text(kUpdate, "--station", "NAME", "a name", o.station,
+    on.Text(kUpdate, "--station", "NAME", kValueName, o.station,
             "the bench's name in the records (default: the computer's\n"
             "name)");
-    on.Text(kRecords, "--since", "DATE", "a date (today or YYYY-MM-DD)", o.since,
+    on.Text(kRecords, "--since", "DATE", kValueDate, o.since,
             "only the days from DATE on, today or YYYY-MM-DD");
     on.Flag(kRecords, "--csv", o.csv, "CSV for a spreadsheet instead of the table");
     on.Flag(kList | kPackageVerbs, "--json", o.json,
@@ -263,7 +259,7 @@ void DeclareOptions(VerbOptions& on, CliOptions& o)
             "start, steps, progress, messages, each device's result,\n"
             "run end), each flushed as it happens; update shows no\n"
             "progress on standard error then",
-            "records does not take --json: the records file is JSON lines already");
+            kUsageRecordsJson);
     on.Flag(kEveryVerb, "-v,--verbose", o.verbose, kFlashVerboseHelp);
 }
 
@@ -271,13 +267,13 @@ void DeclareOptions(VerbOptions& on, CliOptions& o)
 std::optional<std::string> CombinationError(const CliOptions& options)
 {
     if (options.file && options.dir)
-        return "give the package either as an argument or with --dir, not both";
+        return kUsageFileAndDir;
     if (options.watch && options.json)
-        return "--watch does not go with --json";
+        return kUsageWatchJson;
     if (options.retry > 0 && !options.parallel)
-        return "--retry goes with update --parallel or --watch";
+        return kUsageRetryAlone;
     if (options.records && options.noRecords)
-        return "give either --records FILE or --no-records, not both";
+        return kUsageRecordsTwice;
     return std::nullopt;
 }
 
@@ -285,8 +281,8 @@ std::optional<std::string> CombinationError(const CliOptions& options)
 std::string UnexpectedArgument(const std::string& argument, bool afterVerb)
 {
     if (argument.starts_with("-"))
-        return "unknown option " + argument;
-    return (afterVerb ? "unexpected argument " : "unknown verb ") + argument;
+        return UnknownOptionText(argument);
+    return afterVerb ? UnexpectedArgumentText(argument) : UnknownVerbText(argument);
 }
 
 // Options given before the verb (kt7-flash --parallel update) have always
@@ -368,13 +364,13 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
         options.helpText = app.help();
         return options;
     } catch (const CLI::RequiredError&) {
-        refused = app.remaining().empty() ? "no verb given" : UnexpectedArgument(app.remaining().front(), false);
+        refused = app.remaining().empty() ? kUsageNoVerb : UnexpectedArgument(app.remaining().front(), false);
     } catch (const CLI::ArgumentMismatch& mismatch) {
         const std::string name = OptionNamed(mismatch.what());
         const auto words = valueWords.find(name);
-        refused = words != valueWords.end() ? name + " needs " + words->second : mismatch.what();
+        refused = words != valueWords.end() ? OptionNeedsText(name, words->second) : CommandLineFaultText(mismatch.what());
     } catch (const CLI::ParseError& other) {
-        refused = other.what();
+        refused = CommandLineFaultText(other.what());
     } catch (const UsageError& usage) {
         refused = usage.what();
     }
@@ -382,6 +378,6 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
         return options;
     if (!verb && !app.get_subcommands().empty())
         verb = app.get_subcommands().front();
-    *error = refused + "; see 'kt7-flash " + (verb ? verb->get_name() + " " : "") + "--help'";
+    *error = UsageText(refused, verb ? verb->get_name() : std::string());
     return std::nullopt;
 }

@@ -14,8 +14,7 @@ std::string DeviceResultLine(const DeviceResult& result)
 {
     // The location, not the path: the path is the one from before the reset.
     const DeviceView device = ViewOf(result.device);
-    const std::string line =
-        device.where + (device.serial.empty() ? "" : "  serial " + device.serial) + "  release " + device.release + "  ";
+    const std::string line = DeviceResultHeadText(device.where, device.serial, device.release);
     switch (result.kind) {
     case DeviceResultKind::Updated:
         return line + kResultUpdated;

@@ -30,22 +30,21 @@ int RunRecordsCommand(const CliOptions& options)
 {
     std::optional<CivilDate> since;
     if (options.since && !(since = ParseSinceDate(*options.since, Today()))) {
-        std::fprintf(stderr, "kt7-flash: --since takes today or a date such as 2026-12-10, not '%s'\n",
-                     options.since->c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, UsageText(SinceRefusedText(*options.since), "records").c_str());
         return kExitUsage;
     }
     const std::string path = RecordsFileOf(options);
     if (path.empty()) {
-        std::fprintf(stderr, "kt7-flash: %s\n", kNoRecordsPlaceText);
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, kNoRecordsPlaceText);
         return kExitRecordsUnreadable;
     }
     const RecordsFileContents contents = ReadRecordsFile(path);
     if (contents.error) {
-        std::fprintf(stderr, "kt7-flash: %s\n", contents.error->c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, contents.error->c_str());
         return kExitRecordsUnreadable;
     }
     for (const RecordWarning& warning : contents.warnings)
-        std::fprintf(stderr, "kt7-flash: %s\n", RecordWarningText(path, warning).c_str());
+        std::fprintf(stderr, "%s%s\n", kFlashPrefix, RecordWarningText(path, warning).c_str());
 
     const std::vector<DeviceRecord> records = since ? RecordsSince(contents.records, *since) : contents.records;
     if (options.csv) {
