@@ -437,60 +437,110 @@ const char kNoRecordsPlaceText[] =
 #ifdef _WIN32
 #define KT7_FLASH_LOG "%LOCALAPPDATA%\\kt7-updater\\kt7-updater.log\n"
 #define KT7_RECORDS_FILE "%LOCALAPPDATA%\\kt7-updater\\records.jsonl"
-#define KT7_FLASH_DOCUMENTATION "Documentation: 说明.txt, beside kt7-flash.exe.\n"
+#define KT7_FLASH_DOCUMENTATION "说明文档：kt7-flash.exe 旁边的 说明.txt。\n"
 #else
-#define KT7_FLASH_LOG "$XDG_STATE_HOME/kt7-updater/kt7-updater.log (~/.local/state when unset)\n"
+#define KT7_FLASH_LOG "$XDG_STATE_HOME/kt7-updater/kt7-updater.log（未设置时为 ~/.local/state）\n"
 #define KT7_RECORDS_FILE "$XDG_STATE_HOME/kt7-updater/records.jsonl"
 #define KT7_FLASH_DOCUMENTATION                                                  \
-    "Documentation: /usr/share/doc/kt7-updater/README.md, and the fields of\n" \
-    "--json in /usr/share/doc/kt7-updater/json.md.\n"
+    "说明文档：/usr/share/doc/kt7-updater/README.md；--json 的各字段见\n" \
+    "/usr/share/doc/kt7-updater/json.md。\n"
 #endif
 
 const char kFlashHelpDescription[] =
-    "Updates speed-camera warning devices (USB HID 0416:b500) from an update\n"
-    "package: FILE, or KT7_Down.dat in DIR (KT7_DownXXXX.dat for a device whose\n"
-    "release number XXXX selects its own package). Without either, the package\n"
-    "is looked for in the current directory, then in the program's own one.";
+    "用升级文件升级预警仪（USB HID 0416:b500）：升级文件为 FILE，或 DIR 中的\n"
+    "KT7_Down.dat（版本号 XXXX 选用专用升级文件的设备用 KT7_DownXXXX.dat）。\n"
+    "两者都不给时，先在当前文件夹中查找升级文件，再在程序自己的文件夹中查找。";
 
 const char kFlashHelpFooter[] =
-    "Each verb's options: kt7-flash VERB --help.\n"
+    "各动词的选项：kt7-flash 动词 --help。\n"
     "\n"
-    "Output: the list, the summary and the devices' results on standard output\n"
-    "(with --json, JSON and nothing else); messages and progress on standard\n"
-    "error. Diagnostics go to the log (the last four runs' logs are kept beside\n"
-    "it as .log.1 to .log.4):\n"
+    "输出：设备列表、升级文件摘要和各设备的结果在标准输出上（使用 --json 时\n"
+    "只有 JSON）；消息和进度在标准错误上。诊断信息写入日志（最近四次运行的\n"
+    "日志以 .log.1 到 .log.4 保存在它旁边）：\n"
     "  " KT7_FLASH_LOG
-    "Smpl_HIDTransfer.bin, the boot-loader image, is looked for beside the\n"
-    "package, then in the program's own directory.\n"
+    "引导程序映像 Smpl_HIDTransfer.bin 先在升级文件旁边查找，再在程序自己的\n"
+    "文件夹中查找。\n"
     "\n"
-    "Exit codes:\n"
-    "  0   success\n"
-    "  1   the package could not be loaded, or is not one --expect-sha256 names\n"
-    "  2   no device attached (list too), a --device location with no\n"
-    "      device, or devices of different kinds attached\n"
-    "  3   the boot-loader refresh was refused or failed\n"
-    "  4   the update failed; status: a device could not be read\n"
-    "  5   another update is running\n"
-    "  6   status: a device holds another package, none, or its package in part\n"
-    "  7   the USB device service (the system's HID layer) could not be started\n"
-    "  64  bad command line or bad KT7_SIMULATE setting\n"
-    "  66  records: the records file cannot be read\n"
-    "  74  simulated devices: the run succeeded, but their flash images or\n"
-    "      trace could not be saved\n"
+    "退出码：\n"
+    "  0   成功\n"
+    "  1   升级文件无法载入，或不是 --expect-sha256 指定的升级文件\n"
+    "  2   没有连接设备（list 也是如此）、--device 指定的位置没有设备，\n"
+    "      或连接了不同型号的设备\n"
+    "  3   引导程序的更新被拒绝或失败\n"
+    "  4   升级失败；status：无法读取某台设备\n"
+    "  5   另一个升级程序正在运行\n"
+    "  6   status：某台设备装的是另一个升级文件、没有升级文件，或只装了\n"
+    "      它的升级文件的一部分\n"
+    "  7   无法启动USB设备服务（系统的 HID 层）\n"
+    "  64  命令行有误，或 KT7_SIMULATE 的设置有误\n"
+    "  66  records：无法读取记录文件\n"
+    "  74  模拟设备：升级成功，但无法保存它们的闪存映像或跟踪文件\n"
     "\n"
-    "Environment:\n"
-    "  KT7_SIMULATE    use simulated devices instead of real ones: a ';'-separated\n"
-    "                  list of key=value, e.g. \"devices=2;timing=usb;flash=/tmp/f\".\n"
-    "                  Keys: devices, release, serial, others, version, timing,\n"
+    "环境变量：\n"
+    "  KT7_SIMULATE    使用模拟设备代替真实设备：以 ';' 分隔的 key=value 列表，\n"
+    "                  如 \"devices=2;timing=usb;flash=/tmp/f\"。\n"
+    "                  键：devices, release, serial, others, version, timing,\n"
     "                  reattach, arrive, flash, trace, unplug, drop, stall,\n"
     "                  noreattach, noport, badpage, corrupt, inbuf, pause, hidfail\n"
-    "                  (see the README).\n"
+    "                  （见 README）。\n"
     "\n" KT7_FLASH_DOCUMENTATION;
 
-const char kFlashVerbHelpFooter[] = "The other verbs, the exit codes and the environment: kt7-flash --help.";
+const char kFlashVerbHelpFooter[] = "其他动词、退出码和环境变量：kt7-flash --help。";
 
-const char kFlashVerboseHelp[] =
-    "also show the diagnostic lines on standard error; they\n"
-    "go to the log either way";
+const char kFlashHelpList[] =
+    "列出每台连接的设备：序号、位置（插在哪里，如 1-2.3，即USB\n"
+    "端口路径）、路径、版本号、它选用的升级文件和命令集，以及\n"
+    "它的序列号（如果有）";
+const char kFlashHelpInfo[] =
+    "升级文件的摘要（与欢迎页所示相同），以及升级在写入任何内容\n"
+    "之前对升级文件所做的检查";
+const char kFlashHelpUpdate[] =
+    "完整的升级：载入升级文件，检查设备，引导程序太旧时更新它，\n"
+    "擦除并写入每台连接的设备的每个区域；每台电脑同时只进行一次\n"
+    "升级，Ctrl-C 会等到设备完成；每台设备的升级都记入记录文件";
+const char kFlashHelpStatus[] =
+    "读取每台连接的设备的控制块（及各区域的首页和末页），说明它\n"
+    "装的是它的升级文件（update 会写入它的那个）、另一个升级文件，\n"
+    "还是没有升级文件；只读，不写入任何内容";
+const char kFlashHelpRecords[] =
+    "以表格显示记录文件（时间、工位、位置、序列号、版本号、升级\n"
+    "文件、结果及原因、耗时、次数），并按结果和日期计数";
 
-const char kFlashDefaultRecordsFile[] = KT7_RECORDS_FILE;
+const char kFlashHelpHelp[] = "显示本说明；在动词之后，显示该动词的选项";
+const char kFlashHelpPackageArgument[] = "升级文件，或存放它的文件夹";
+const char kFlashHelpDir[] = "与给出 DIR 相同：在该文件夹中查找升级文件";
+const char kFlashHelpParallel[] =
+    "同时升级所有设备，每台有自己的工作线程、版本号探测、升级\n"
+    "文件和命令集；一台失败不会中止其他设备；最后显示结果表";
+const char kFlashHelpVerify[] =
+    "写入后从设备读回每个区域和控制块并比较；设备中的数据与\n"
+    "写入的不同即为失败（升级耗时更长）";
+const char kFlashHelpWatch[] =
+    "保持运行，每接入一台设备就升级它，像 --parallel 一样可同时\n"
+    "升级多台；已完成的设备（无论结果如何）在拔下并重新插上之前\n"
+    "不再处理；Ctrl-C 结束监视，但会等正在升级的设备完成";
+const char kFlashHelpDevice[] =
+    "只处理位置 LOC（如 list 所示）处的设备；可以给出多次；不给\n"
+    "时为每台连接的设备；用于 update --watch 时，只处理插在这些\n"
+    "位置的设备，它们不必已经连接";
+const char kFlashHelpExpectSha256[] =
+    "只使用 SHA-256（如 info 所示）为 HEX 的升级文件；可以给出\n"
+    "多次，如每种升级文件一个；其他升级文件在向任何设备发送数据\n"
+    "之前即被拒绝（退出码 1）";
+const char kFlashHelpRetry[] =
+    "与 --parallel 或 --watch 一起使用：失败的设备在重新接入后\n"
+    "（最多等待 30 秒）从头再升级，最多再升级 N 次（0 到 9）；\n"
+    "升级文件无法载入的设备不重试";
+const char kFlashHelpBell[] = "在终端上，每台设备完成时响铃，失败时响两次";
+const char kFlashHelpRecordsFile[] =
+    "要添加记录（update）或读取（records）的记录文件，代替\n" KT7_RECORDS_FILE;
+const char kFlashHelpNoRecords[] = "不保存记录";
+const char kFlashHelpStation[] = "记录中工位的名称（默认：计算机名）";
+const char kFlashHelpSince[] = "只显示从 DATE 起的日子，DATE 为 today 或 YYYY-MM-DD";
+const char kFlashHelpCsv[] = "输出供电子表格使用的 CSV，而不是表格";
+const char kFlashHelpJson[] =
+    "标准输出为 JSON，供脚本使用：list 和 status 为一个数组，\n"
+    "info 为一个对象，update 每行一个对象（运行开始、步骤、进度、\n"
+    "消息、每台设备的结果、运行结束），每行产生时立即输出；此时\n"
+    "update 不在标准错误上显示进度";
+const char kFlashVerboseHelp[] = "同时在标准错误上显示诊断行；诊断行总会写入日志";

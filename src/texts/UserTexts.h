@@ -266,17 +266,45 @@ std::string FlashAttemptText(int attempt);
 // kt7-flash records with nothing to show: "<file> 中没有记录。" or
 // "<file> 中没有 2026-12-10 以来的记录。"
 std::string FlashNoRecordsText(const std::string& path, const std::string& sinceDate);
-// kt7-flash --help, around the verbs and options (which cli/Options declares
-// with their help): what it does; then its output, exit codes, environment
-// and where the installed documentation is.
+// kt7-flash --help, around the verbs and options: what it does; then its
+// output, exit codes, environment and where the installed documentation is.
+// The help's text starts in column 18: a line of an option's or a verb's
+// help keeps within 61 columns.
 extern const char kFlashHelpDescription[];
 extern const char kFlashHelpFooter[];
 // The end of a verb's --help.
 extern const char kFlashVerbHelpFooter[];
-// -v, --verbose, which every verb takes.
-extern const char kFlashVerboseHelp[];
-// Where the records are kept without --records, as the help names it.
-extern const char kFlashDefaultRecordsFile[];
+// The help's headings ("Usage", "OPTIONS", the verbs' and the options' groups).
+inline constexpr char kFlashHelpUsage[] = "用法：";
+inline constexpr char kFlashHelpOptionsWord[] = "选项";
+inline constexpr char kFlashHelpVerbWord[] = "动词";
+inline constexpr char kFlashHelpOptions[] = "选项";
+inline constexpr char kFlashHelpVerbs[] = "动词";
+inline constexpr char kFlashHelpPackage[] = "升级文件";
+// Each verb's help.
+extern const char kFlashHelpList[];
+extern const char kFlashHelpInfo[];
+extern const char kFlashHelpUpdate[];
+extern const char kFlashHelpStatus[];
+extern const char kFlashHelpRecords[];
+// Each option's help.
+extern const char kFlashHelpHelp[];
+extern const char kFlashHelpPackageArgument[];
+extern const char kFlashHelpDir[];
+extern const char kFlashHelpParallel[];
+extern const char kFlashHelpVerify[];
+extern const char kFlashHelpWatch[];
+extern const char kFlashHelpDevice[];
+extern const char kFlashHelpExpectSha256[];
+extern const char kFlashHelpRetry[];
+extern const char kFlashHelpBell[];
+extern const char kFlashHelpRecordsFile[];  // names where the records are kept without it
+extern const char kFlashHelpNoRecords[];
+extern const char kFlashHelpStation[];
+extern const char kFlashHelpSince[];
+extern const char kFlashHelpCsv[];
+extern const char kFlashHelpJson[];
+extern const char kFlashVerboseHelp[];  // -v, --verbose, which every verb takes
 inline constexpr char kWizardInterruptNotice[] =
     "kt7-updater: the update is being finished; interrupting it now would leave\n"
     "the device half-written.\n";

@@ -95,12 +95,12 @@ TEST(CommandLine, EachVerbsHelpShowsItsOwnOptions)
 {
     const CliRun list = RunCli({"list", "--help"}, "devices=0", testing::TempDir() + "command-line-state");
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_THAT(list.out, HasSubstr("Usage: kt7-flash list [OPTIONS]\n"));
+    EXPECT_THAT(list.out, HasSubstr("用法：kt7-flash list [选项]\n"));
     EXPECT_THAT(list.out, HasSubstr("  --json "));
     EXPECT_THAT(list.out, Not(HasSubstr("--parallel")));
     EXPECT_THAT(list.out, Not(HasSubstr("FILE|DIR")));
     const CliRun update = RunCli({"update", "-h"}, "devices=0", testing::TempDir() + "command-line-state");
-    EXPECT_THAT(update.out, HasSubstr("Usage: kt7-flash update [OPTIONS] [FILE|DIR]\n"));
+    EXPECT_THAT(update.out, HasSubstr("用法：kt7-flash update [选项] [FILE|DIR]\n"));
     EXPECT_THAT(update.out, Not(HasSubstr("--csv")));
 }
 

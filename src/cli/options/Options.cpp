@@ -31,29 +31,11 @@ struct VerbHelp {
 
 // In the order --help lists them.
 const VerbHelp kVerbs[] = {
-    {kList, "list",
-     "each attached device: index, location (where it is plugged\n"
-     "in, e.g. 1-2.3, the USB port path), path, release number, the\n"
-     "package file and command set it selects, and its serial\n"
-     "number when it has one"},
-    {kInfo, "info",
-     "the package summary as the welcome page shows it, and the\n"
-     "package checks the update makes before it writes anything"},
-    {kUpdate, "update",
-     "the whole update: load the package, check for devices,\n"
-     "refresh the boot loader when it is too old, erase and write\n"
-     "every area on every attached device; one update at a time\n"
-     "per machine, and Ctrl-C waits until the devices are done;\n"
-     "a record of each device's update goes to the records file"},
-    {kStatus, "status",
-     "read each attached device's control blocks (and its areas'\n"
-     "first and last pages) and say whether it holds its package\n"
-     "(the one update would write to it), another package, or\n"
-     "none; reads only, writes nothing"},
-    {kRecords, "records",
-     "the records file as a table (time, station, location,\n"
-     "serial number, release, package, result with its reason,\n"
-     "time taken, attempt) with counts per result and per day"},
+    {kList, "list", kFlashHelpList},
+    {kInfo, "info", kFlashHelpInfo},
+    {kUpdate, "update", kFlashHelpUpdate},
+    {kStatus, "status", kFlashHelpStatus},
+    {kRecords, "records", kFlashHelpRecords},
 };
 
 // The names of the verbs in `verbs`, in the order --help lists them.
@@ -86,8 +68,31 @@ public:
     HelpLayout()
     {
         column_width(18);
-        label("SUBCOMMAND", "VERB");
-        label("Positionals", "Package");
+        label("OPTIONS", kFlashHelpOptionsWord);
+        label("SUBCOMMAND", kFlashHelpVerbWord);
+        label("Positionals", kFlashHelpPackage);
+    }
+    // "用法：kt7-flash [选项] 动词": the heading in the help's language.
+    std::string make_usage(const CLI::App* app, std::string name) const override
+    {
+        const std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+        const std::string english = "Usage:";
+        const size_t at = usage.find(english);
+        if (at == std::string::npos)
+            return usage;
+        const size_t after = at + english.size() + (usage.compare(at + english.size(), 1, " ") == 0 ? 1 : 0);
+        return usage.substr(0, at) + kFlashHelpUsage + usage.substr(after);
+    }
+    // The groups' headings end in a full-width colon, as the help's language writes it.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override
+    {
+        std::string help = CLI::Formatter::make_help(app, std::move(name), mode);
+        for (const char* heading : {kFlashHelpOptions, kFlashHelpVerbs, kFlashHelpPackage}) {
+            const std::string english = std::string("\n") + heading + ":\n";
+            for (size_t at = help.find(english); at != std::string::npos; at = help.find(english, at))
+                help.replace(at, english.size(), std::string("\n") + heading + "：\n");
+        }
+        return help;
     }
     // A blank line between the description and the usage.
     std::string make_description(const CLI::App* app) const override
@@ -206,60 +211,24 @@ private:
 
 void DeclareOptions(VerbOptions& on, CliOptions& o)
 {
-    on.Package(kPackageVerbs, o.file, "the package file, or the folder that holds it");
-    on.Text(kPackageVerbs, "--dir", "DIR", kValueFolder, o.dir, "the same as giving DIR: look for the package there");
-    on.Flag(kUpdate, "--parallel", o.parallel,
-            "every device at once, each with its own worker, release\n"
-            "probe, package and command set; one failing does not stop\n"
-            "the others; a table of results at the end");
-    on.Flag(kUpdate, "--verify", o.verify,
-            "read every area and control block back from the devices\n"
-            "after writing it and compare; a device that holds\n"
-            "something else fails (the update takes longer)");
-    on.Flag(kUpdate, "--watch", o.watch,
-            "stay running and update each device as it is plugged in,\n"
-            "as --parallel does, several at once; a device done\n"
-            "(whatever its result) is left alone until it is unplugged\n"
-            "and plugged in again; Ctrl-C ends the watch, after the\n"
-            "devices being updated are done");
+    on.Package(kPackageVerbs, o.file, kFlashHelpPackageArgument);
+    on.Text(kPackageVerbs, "--dir", "DIR", kValueFolder, o.dir, kFlashHelpDir);
+    on.Flag(kUpdate, "--parallel", o.parallel, kFlashHelpParallel);
+    on.Flag(kUpdate, "--verify", o.verify, kFlashHelpVerify);
+    on.Flag(kUpdate, "--watch", o.watch, kFlashHelpWatch);
     on.List(kUpdate | kStatus, "--device", "LOC", kValueLocation, o.devices,
-            [](const std::string& location) { return location; },
-            "only the device at location LOC (as list shows it); may\n"
-            "be given more than once; without it every attached device;\n"
-            "with update --watch, only devices plugged in there, which\n"
-            "need not be there yet");
-    on.List(kPackageVerbs, "--expect-sha256", "HEX",
-            kValueSha256, o.expectedSha256, Sha256Argument,
-            "use only a package whose SHA-256 (as info shows it) is\n"
-            "HEX; may be given more than once, e.g. one per package\n"
-            "kind; any other package is refused before any device is\n"
-            "sent anything (exit code 1)");
-    on.Count(kUpdate, "--retry", "N", RetryCountValueText(kMaxRetries), o.retry,
-             CLI::Range(0, kMaxRetries),
-             "with --parallel or --watch: a device that failed is\n"
-             "updated again from the start, up to N more times (0 to 9),\n"
-             "once it is there again (waited for up to 30 s); not one\n"
-             "whose package could not be loaded");
-    on.Flag(kUpdate, "--bell", o.bell,
-            "on a terminal, ring its bell when a device has finished,\n"
-            "twice when it failed");
-    on.Text(kUpdate | kRecords, "--records", "FILE", kValueFile, o.records,
-            std::string("the records file to add to (update) or read (records),\n"
-                        "instead of ") + kFlashDefaultRecordsFile);
-    on.Flag(kUpdate, "--no-records", o.noRecords, "keep no record");
-    on.Text(kUpdate, "--station", "NAME", kValueName, o.station,
-            "the bench's name in the records (default: the computer's\n"
-            "name)");
-    on.Text(kRecords, "--since", "DATE", kValueDate, o.since,
-            "only the days from DATE on, today or YYYY-MM-DD");
-    on.Flag(kRecords, "--csv", o.csv, "CSV for a spreadsheet instead of the table");
-    on.Flag(kList | kPackageVerbs, "--json", o.json,
-            "standard output as JSON, for scripts: list and status an\n"
-            "array, info one object, update one object per line (run\n"
-            "start, steps, progress, messages, each device's result,\n"
-            "run end), each flushed as it happens; update shows no\n"
-            "progress on standard error then",
-            kUsageRecordsJson);
+            [](const std::string& location) { return location; }, kFlashHelpDevice);
+    on.List(kPackageVerbs, "--expect-sha256", "HEX", kValueSha256, o.expectedSha256, Sha256Argument,
+            kFlashHelpExpectSha256);
+    on.Count(kUpdate, "--retry", "N", RetryCountValueText(kMaxRetries), o.retry, CLI::Range(0, kMaxRetries),
+             kFlashHelpRetry);
+    on.Flag(kUpdate, "--bell", o.bell, kFlashHelpBell);
+    on.Text(kUpdate | kRecords, "--records", "FILE", kValueFile, o.records, kFlashHelpRecordsFile);
+    on.Flag(kUpdate, "--no-records", o.noRecords, kFlashHelpNoRecords);
+    on.Text(kUpdate, "--station", "NAME", kValueName, o.station, kFlashHelpStation);
+    on.Text(kRecords, "--since", "DATE", kValueDate, o.since, kFlashHelpSince);
+    on.Flag(kRecords, "--csv", o.csv, kFlashHelpCsv);
+    on.Flag(kList | kPackageVerbs, "--json", o.json, kFlashHelpJson, kUsageRecordsJson);
     on.Flag(kEveryVerb, "-v,--verbose", o.verbose, kFlashVerboseHelp);
 }
 
@@ -324,7 +293,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
     CliOptions options;
     CLI::App app(kFlashHelpDescription, "kt7-flash");
     app.formatter(std::make_shared<HelpLayout>());
-    app.set_help_flag("-h,--help", "this text; after a verb, the verb's options");
+    app.option_defaults()->group(kFlashHelpOptions);
+    app.set_help_flag("-h,--help", kFlashHelpHelp);
     // As before: an option given twice counts the last time (and a
     // repeatable one every time).
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -336,7 +306,8 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string* er
     std::map<std::string, std::string> valueWords;
     for (const VerbHelp& verb : kVerbs) {
         CLI::App* command = app.add_subcommand(verb.name, verb.help);
-        command->group("Verbs");
+        command->group(kFlashHelpVerbs);
+        command->get_help_ptr()->group(kFlashHelpOptions);
         command->footer(kFlashVerbHelpFooter);
         command->allow_extras();
         VerbOptions on(*command, verb.verb, valueWords);
