@@ -114,17 +114,20 @@ bool WritePackageFile(const std::string& path, const PackageSpec& contents, std:
     return WritePackageBytes(path, BuildPackageFile(contents), error);
 }
 
-bool WritePackageBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error)
+bool WritePackageBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error, bool* created)
 {
     std::FILE* file = OpenFile(path, "wb");
+    if (created)
+        *created = file != nullptr;
     if (!file) {
         if (error)
-            *error = "cannot create " + path + ": " + std::strerror(errno);
+            *error = std::strerror(errno);
         return false;
     }
+    errno = 0;
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     written = std::fclose(file) == 0 && written;
     if (!written && error)
-        *error = "cannot write " + path;
+        *error = std::strerror(errno != 0 ? errno : EIO);
     return written;
 }

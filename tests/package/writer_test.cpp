@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,8 +176,26 @@ TEST(PackageWriter, WritesTheFileOrSaysWhyNot)
     PackageTempDir dir;
     std::string error;
     EXPECT_TRUE(WritePackageFile(dir.File("p.dat"), SamplePackageSpec(), &error));
-    EXPECT_FALSE(WritePackageFile(dir.File("missing/p.dat"), SamplePackageSpec(), &error));
-    EXPECT_NE(error.find("missing/p.dat"), std::string::npos);
+    // Which step failed, and the system's reason: the caller names the file.
+    struct Case {
+        const char* what;
+        std::string path;
+        bool created;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder that is not there", dir.File("missing/p.dat"), false, std::strerror(ENOENT)},
+#ifndef _WIN32
+        {"a full disk", "/dev/full", true, std::strerror(ENOSPC)},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool created = !c.created;
+        EXPECT_FALSE(WritePackageBytes(c.path, BuildPackageFile(SamplePackageSpec()), &error, &created));
+        EXPECT_EQ(created, c.created);
+        EXPECT_EQ(error, c.reason);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "PackTexts.h"
 #include "platform/RegularFile.h"
 
 namespace {
@@ -17,26 +18,26 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-const char kDescription[] =
-    "Builds an update package: a 1024-byte key block followed by the scrambled\n"
-    "payload (128-byte header, then the main program, voice and map areas, each\n"
-    "padded with 0xFF to a multiple of 256 bytes). The check bytes are computed\n"
-    "the way the update verifies them.";
-
-const char kFooter[] =
-    "Numbers are decimal or 0x-prefixed hexadecimal. Areas start on a 256-byte\n"
-    "page at 0x40010000 or above, in the order main, voice, map, each in flash\n"
-    "sectors (4096 bytes) of its own. On success it prints the file's size,\n"
-    "its SHA-256 and where each area goes.\n"
-    "\n"
-    "Exit code 0 on success, 1 when the updater would refuse the package, the\n"
-    "--out file exists (without --force) or cannot be written (nothing is\n"
-    "written then), 2 on a bad command line.";
-
 // The help's layout: "-h, --help", and the text from column 23.
 class HelpLayout : public CLI::Formatter {
 public:
-    HelpLayout() { column_width(23); }
+    HelpLayout()
+    {
+        column_width(23);
+        label("OPTIONS", kPackHelpOptionsWord);
+    }
+    // "用法：kt7-pack [选项]", and the options' heading with a full-width colon.
+    std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override
+    {
+        std::string help = CLI::Formatter::make_help(app, std::move(name), mode);
+        const auto replace = [&help](const std::string& from, const std::string& to) {
+            if (const size_t at = help.find(from); at != std::string::npos)
+                help.replace(at, from.size(), to);
+        };
+        replace("Usage: ", kPackHelpUsage);
+        replace(std::string("\n") + kPackHelpOptions + ":\n", std::string("\n") + kPackHelpOptions + "：\n");
+        return help;
+    }
     // A blank line between the description and the usage.
     std::string make_description(const CLI::App* app) const override
     {
@@ -70,12 +71,12 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::st
     RegularFile file(path);
     int64_t length = file.Length();
     if (length < 0) {
-        *why = file.OpenError() != 0 ? std::generic_category().message(file.OpenError()) : "not a regular file";
+        *why = file.OpenError() != 0 ? std::generic_category().message(file.OpenError()) : kPackNotRegularFile;
         return false;
     }
     bytes->resize(static_cast<size_t>(length));
     if (file.Read(bytes->data(), bytes->size()) != static_cast<ssize_t>(bytes->size())) {
-        *why = "read error";
+        *why = kPackReadError;
         return false;
     }
     return true;
@@ -86,22 +87,22 @@ PackageArea AreaArgument(const std::string& option, const std::string& value)
 {
     size_t at = value.rfind('@');
     if (at == std::string::npos || at == 0)
-        throw UsageError(option + " wants FILE@ADDR, got '" + value + "'");
+        throw UsageError(PackAreaValueText(option, value));
     std::string path = value.substr(0, at);
     std::optional<uint32_t> address = ParseNumber(value.substr(at + 1));
     if (!address)
-        throw UsageError(option + ": bad flash address '" + value.substr(at + 1) + "'");
+        throw UsageError(PackBadAddressText(option, value.substr(at + 1)));
     PackageArea area;
     area.address = *address;
     if (std::string why; !ReadWholeFile(path, &area.data, &why))
-        throw UsageError(option + ": cannot read '" + path + "': " + why);
+        throw UsageError(PackCannotReadText(option, path, why));
     return area;
 }
 
 std::string TextArgument(const std::string& option, const std::string& value, size_t limit)
 {
     if (value.size() > limit)
-        throw UsageError(option + ": '" + value + "' is longer than " + std::to_string(limit) + " bytes");
+        throw UsageError(PackTooLongText(option, value, limit));
     return value;
 }
 
@@ -109,7 +110,7 @@ uint32_t NumberArgument(const std::string& option, const std::string& value)
 {
     const std::optional<uint32_t> number = ParseNumber(value);
     if (!number)
-        throw UsageError(option + ": bad number '" + value + "'");
+        throw UsageError(PackBadNumberText(option, value));
     return *number;
 }
 
@@ -127,10 +128,11 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
     std::optional<std::string> versions[3];
     std::optional<uint32_t> seed;
 
-    CLI::App app(kDescription, "kt7-pack");
+    CLI::App app(kPackHelpDescription, "kt7-pack");
     app.formatter(std::make_shared<HelpLayout>());
-    app.set_help_flag("-h,--help", "show this text");
-    app.footer(kFooter);
+    app.option_defaults()->group(kPackHelpOptions);
+    app.set_help_flag("-h,--help", kPackHelpHelp);
+    app.footer(kPackHelpFooter);
     // As before: an option given twice counts the last time.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.allow_extras();
@@ -142,31 +144,29 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
                             std::function<void(const std::string&)> take) {
         app.add_option(name, help)->option_text(shown)->each(std::move(take));
     };
-    add("--out", "FILE", "the package file to write (required); an existing one only with --force",
+    add("--out", "FILE", kPackHelpOut,
         [&](const std::string& value) { options->outPath = value; });
-    app.add_flag("--force", options->force, "replace the --out file when it exists");
-    add("--main", "FILE@ADDR", "main program image and its flash address (e.g. 0x40010000)",
+    app.add_flag("--force", options->force, kPackHelpForce);
+    add("--main", "FILE@ADDR", kPackHelpMain,
         [&](const std::string& value) { contents.main = AreaArgument("--main", value); });
-    add("--voice", "FILE@ADDR", "voice data image and its flash address",
+    add("--voice", "FILE@ADDR", kPackHelpVoice,
         [&](const std::string& value) { contents.voice = AreaArgument("--voice", value); });
-    add("--map", "FILE@ADDR", "map data image and its flash address",
+    add("--map", "FILE@ADDR", kPackHelpMap,
         [&](const std::string& value) { contents.map = AreaArgument("--map", value); });
     const char* const versionOptions[3] = {"--main-version", "--voice-version", "--map-version"};
-    const char* const versionHelp[3] = {"version text of the main program, at most 4 bytes",
-                                        "version text of the voice data, at most 4 bytes",
-                                        "version text of the map data, at most 4 bytes"};
+    const char* const versionHelp[3] = {kPackHelpMainVersion, kPackHelpVoiceVersion, kPackHelpMapVersion};
     for (int i = 0; i < 3; ++i)
         add(versionOptions[i], "V", versionHelp[i], [&versions, i, name = std::string(versionOptions[i])](
                                                         const std::string& value) {
             versions[i] = TextArgument(name, value, 4);
         });
-    add("--time", "TEXT", "update time shown in the summary, at most 10 bytes",
+    add("--time", "TEXT", kPackHelpTime,
         [&](const std::string& value) { contents.updateTime = TextArgument("--time", value, sizeof(PackageHeader::updateTime)); });
-    add("--map-scramble", "N", "leading map bytes scrambled in the map image (default 0)",
+    add("--map-scramble", "N", kPackHelpMapScramble,
         [&](const std::string& value) { contents.mapScrambleLength = NumberArgument("--map-scramble", value); });
-    add("--magic", "TEXT", "package magic, at most 8 bytes (default KT7USBZL)",
+    add("--magic", "TEXT", kPackHelpMagic,
         [&](const std::string& value) { contents.magic = TextArgument("--magic", value, sizeof(PackageHeader::magic)); });
-    add("--seed", "N", "make the key block from seed N instead of at random",
+    add("--seed", "N", kPackHelpSeed,
         [&](const std::string& value) { seed = NumberArgument("--seed", value); });
 
     try {
@@ -177,10 +177,10 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
     } catch (const CLI::ArgumentMismatch& mismatch) {
         // CLI11 names the option first: "--seed: 1 required TEXT missing".
         const std::string message = mismatch.what();
-        *error = message.substr(0, message.find(':')) + " needs a value";
+        *error = PackNeedsValueText(message.substr(0, message.find(':')));
         return false;
     } catch (const CLI::ParseError& other) {
-        *error = other.what();
+        *error = PackCommandLineFaultText(other.what());
         return false;
     } catch (const UsageError& refused) {
         *error = refused.what();
@@ -188,16 +188,16 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
     }
     if (!app.remaining().empty()) {
         const std::string extra = app.remaining().front();
-        *error = (extra.rfind("-", 0) == 0 ? "unknown option '" : "unexpected argument '") + extra + "'";
+        *error = extra.rfind("-", 0) == 0 ? PackUnknownOptionText(extra) : PackUnexpectedArgumentText(extra);
         return false;
     }
 
     if (options->outPath.empty()) {
-        *error = "--out FILE is required";
+        *error = kPackOutRequired;
         return false;
     }
     if (!contents.main && !contents.voice && !contents.map) {
-        *error = "no area given: name at least the main program, --main FILE@ADDR";
+        *error = kPackNoArea;
         return false;
     }
     std::optional<PackageArea>* const areas[3] = {&contents.main, &contents.voice, &contents.map};
@@ -205,7 +205,7 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
         if (!versions[i])
             continue;
         if (!*areas[i]) {
-            *error = std::string(versionOptions[i]) + " given without its area";
+            *error = PackVersionWithoutAreaText(versionOptions[i]);
             return false;
         }
         (*areas[i])->version = *versions[i];
@@ -213,8 +213,7 @@ bool ParsePackOptions(const std::vector<std::string>& args, PackOptions* options
     uint64_t fileLength = kKeyBlockSize + kPackageHeaderSize + PaddedSize(contents.main) + PaddedSize(contents.voice) +
                           PaddedSize(contents.map);
     if (fileLength > kMaxPackageFileLength) {
-        *error = "the package would be " + std::to_string(fileLength) + " bytes, more than the limit of " +
-                 std::to_string(kMaxPackageFileLength);
+        *error = PackTooBigText(fileLength, kMaxPackageFileLength);
         return false;
     }
     if (seed)

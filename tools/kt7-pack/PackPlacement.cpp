@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "PackTexts.h"
 #include "device/FlashGeometry.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string Hex(uint64_t value)
 // "--main (0x40010000-0x40010FFF)"
 std::string Span(const PlacedArea& area)
 {
-    return std::string(area.option) + " (" + Hex(area.start) + "-" + Hex(area.end - 1) + ")";
+    return PackSpanText(area.option, Hex(area.start), Hex(area.end - 1));
 }
 
 // Sectors are counted from address 0 here; only their boundaries matter.
@@ -56,16 +57,12 @@ std::vector<PlacedArea> Placed(const PackageSpec& contents)
 
 std::optional<std::string> OwnPlaceProblem(const PlacedArea& area)
 {
-    const std::string at = std::string(area.option) + " at " + Hex(area.start);
     if (area.start < kAreaWindowStart)
-        return at + " is below " + Hex(kAreaWindowStart) +
-               ": the flash below it holds the boot loader and the control blocks";
+        return PackBelowWindowText(area.option, Hex(area.start), Hex(kAreaWindowStart));
     if (area.start % kPageSize != 0)
-        return at + " is not on a 256-byte page boundary: the device would write it from " +
-               Hex(area.start / kPageSize * kPageSize);
+        return PackNotOnPageText(area.option, Hex(area.start), Hex(area.start / kPageSize * kPageSize));
     if (area.end > kFlashEnd)
-        return Span(area) + " reaches past the end of the flash at " + Hex(kFlashEnd) +
-               (std::string(area.option) == "--map" ? " (the map has a 256-byte block in front of its data)" : "");
+        return PackPastFlashText(Span(area), Hex(kFlashEnd), std::string(area.option) == "--map");
     return std::nullopt;
 }
 
@@ -81,13 +78,11 @@ std::optional<std::string> AreaPlacementProblem(const PackageSpec& contents)
         const PlacedArea& low = areas[i];
         const PlacedArea& high = areas[i + 1];
         if (high.start <= low.start)
-            return std::string(high.option) + " at " + Hex(high.start) + " is not above " + low.option + " at " +
-                   Hex(low.start) + ": the areas go in the order --main, --voice, --map";
+            return PackOutOfOrderText(high.option, Hex(high.start), low.option, Hex(low.start));
         if (high.start < low.end)
-            return Span(low) + " and " + Span(high) + " overlap";
+            return PackOverlapText(Span(low), Span(high));
         if (FirstSector(high) <= LastSector(low))
-            return Span(low) + " and " + Span(high) + " share the flash sector at " +
-                   Hex(FirstSector(high) * kSectorSize) + ", which the update erases whole";
+            return PackShareSectorText(Span(low), Span(high), Hex(FirstSector(high) * kSectorSize));
     }
     return std::nullopt;
 }

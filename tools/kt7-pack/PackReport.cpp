@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PackTexts.h"
 #include "package/AreaLayout.h"
 #include "platform/Sha256.h"
 
@@ -33,12 +34,9 @@ std::string Row(const char* name, uint32_t address, uint32_t size, const AreaLay
 
 std::string PackReport(const std::string& path, const std::vector<uint8_t>& file, const PackageHeader& h)
 {
-    std::string report = "wrote " + path + ", " + std::to_string(file.size()) + " bytes\n";
-    report += "SHA-256 " + Sha256Hex(Sha256Of(file.data(), file.size())) + "\n";
-    char heading[160];
-    std::snprintf(heading, sizeof heading, "%-6s %-10s %7s  %-8s %-11s %s\n", "area", "address", "bytes", "sectors",
-                  "pages", "version");
-    report += heading;
+    std::string report = PackWroteText(path, file.size()) + "\n";
+    report += PackSha256Text(Sha256Hex(Sha256Of(file.data(), file.size()))) + "\n";
+    report += std::string(kPackReportHeading) + "\n";
     const PackageLayout layout = LayoutOf(h);
     // In flash order; the map's bytes are its data, its pages hold the random block too.
     if (layout.main.present)

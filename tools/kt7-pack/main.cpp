@@ -10,6 +10,7 @@
 #include "PackOptions.h"
 #include "PackPlacement.h"
 #include "PackReport.h"
+#include "PackTexts.h"
 #include "package/MapImage.h"
 #include "package/PackageParser.h"
 #include "package/PackageWriter.h"
@@ -26,7 +27,7 @@ int Run(int argc, char** argv)
     PackOptions options;
     std::string error;
     if (!ParsePackOptions(args, &options, &error)) {
-        std::fprintf(stderr, "kt7-pack: %s; see kt7-pack --help\n", error.c_str());
+        std::fprintf(stderr, "%s\n", PackUsageText(error).c_str());
         return 2;
     }
     if (!options.helpText.empty()) {
@@ -34,7 +35,7 @@ int Run(int argc, char** argv)
         return 0;
     }
     if (const std::optional<std::string> problem = AreaPlacementProblem(options.contents)) {
-        std::fprintf(stderr, "kt7-pack: %s; nothing written\n", problem->c_str());
+        std::fprintf(stderr, "%s\n", PackNothingWrittenText(*problem).c_str());
         return 1;
     }
     // The bytes go through the updater's own loader and checks before they
@@ -42,19 +43,20 @@ int Run(int argc, char** argv)
     const std::vector<uint8_t> file = BuildPackageFile(options.contents);
     LoadedPackage loaded;
     if (const char* refusal = ParsePackageFile(file.data(), file.size(), MakeMapRandomBlock(0), &loaded)) {
-        std::fprintf(stderr, "kt7-pack: the updater would refuse this package, nothing written: %s\n", refusal);
+        std::fprintf(stderr, "%s\n", PackWouldRefuseText(refusal).c_str());
         return 1;
     }
     // A package is what a dealer hands out: one already there is replaced
     // only when that is what was asked for.
     std::error_code existence;
     if (!options.force && std::filesystem::exists(PathFromUtf8(options.outPath), existence)) {
-        std::fprintf(stderr, "kt7-pack: %s already exists; nothing written (--force replaces it)\n",
-                     options.outPath.c_str());
+        std::fprintf(stderr, "%s\n", PackExistsText(options.outPath).c_str());
         return 1;
     }
-    if (!WritePackageBytes(options.outPath, file, &error)) {
-        std::fprintf(stderr, "kt7-pack: %s\n", error.c_str());
+    if (bool created = false; !WritePackageBytes(options.outPath, file, &error, &created)) {
+        const std::string text = created ? PackCannotWriteText(options.outPath, error)
+                                         : PackCannotCreateText(options.outPath, error);
+        std::fprintf(stderr, "%s\n", text.c_str());
         return 1;
     }
     std::fputs(PackReport(options.outPath, file, loaded.header).c_str(), stdout);
@@ -72,7 +74,7 @@ int main(int argc, char** argv)
         Utf8Arguments arguments(argc, argv);
         return Run(arguments.Count(), arguments.Values());
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "kt7-pack: %s\n", failure.what());
+        std::fprintf(stderr, "%s\n", PackFailedText(failure.what()).c_str());
         return 1;
     }
 }

@@ -25,7 +25,7 @@ endfunction()
 # A usage error: exit code 2 and one line naming the problem, not the help.
 function(expect_usage_error what message)
   expect("${what}" 2 "" ${ARGN})
-  if(NOT "${out}${err}" MATCHES "^kt7-pack: ${message}[^\n]*; see kt7-pack --help\n$")
+  if(NOT "${out}${err}" MATCHES "^kt7-pack：${message}[^\n]*；参见 kt7-pack --help\n$")
     message(FATAL_ERROR "${what}: not one line naming '${message}':\n${out}${err}")
   endif()
 endfunction()
@@ -34,8 +34,8 @@ endfunction()
 # own line naming the areas and addresses.
 function(expect_placement_refused what message)
   expect("${what}" 1 "" ${ARGN})
-  if(NOT "${out}${err}" STREQUAL "kt7-pack: ${message}; nothing written\n")
-    message(FATAL_ERROR "${what}: expected\nkt7-pack: ${message}; nothing written\ngot\n${out}${err}")
+  if(NOT "${out}${err}" STREQUAL "kt7-pack：${message}；未写入任何文件\n")
+    message(FATAL_ERROR "${what}: expected\nkt7-pack：${message}；未写入任何文件\ngot\n${out}${err}")
   endif()
 endfunction()
 
@@ -49,8 +49,8 @@ if(NOT size EQUAL 6272)
 endif()
 # What it wrote, on standard output: path, size, fingerprint, the areas.
 file(SHA256 ${WORK}/KT7_Down.dat digest)
-set(report "wrote ${WORK}/KT7_Down.dat, 6272 bytes\nSHA-256 ${digest}\n"
-           "area   address      bytes  sectors  pages       version\n"
+set(report "已写入 ${WORK}/KT7_Down.dat，6272 字节\nSHA-256：${digest}\n"
+           "区域   地址          字节  扇区     页          版本\n"
            "main   0x40010000    4096  16       256-271     M1\n"
            "voice  0x40020000    1000  32       512-515     V1\n")
 string(CONCAT report ${report})
@@ -65,48 +65,48 @@ if(NOT first STREQUAL second)
   message(FATAL_ERROR "the same seed gave two different files")
 endif()
 
-expect_usage_error("no --out" "--out FILE is required" --main ${WORK}/main.bin@0x40010000)
-expect_usage_error("no area" "no area given: name at least the main program, --main FILE@ADDR"
+expect_usage_error("no --out" "必须给出 --out FILE" --main ${WORK}/main.bin@0x40010000)
+expect_usage_error("no area" "没有给出任何区域：至少要给出主程序，--main FILE@ADDR"
                    --out ${WORK}/x.dat --main-version M1)
-expect_usage_error("unknown option" "unknown option '--mian'" --out ${WORK}/x.dat --mian ${WORK}/main.bin@0x40010000)
-expect_usage_error("stray argument" "unexpected argument 'main.bin'" --out ${WORK}/x.dat main.bin)
-expect_usage_error("missing value" "--seed needs a value" --out ${WORK}/x.dat --seed)
-expect_usage_error("address missing" "--main wants FILE@ADDR" --out ${WORK}/x.dat --main ${WORK}/main.bin)
-expect_usage_error("bad address" "--main: bad flash address '0x4001zz00'" --out ${WORK}/x.dat
+expect_usage_error("unknown option" "未知的选项 '--mian'" --out ${WORK}/x.dat --mian ${WORK}/main.bin@0x40010000)
+expect_usage_error("stray argument" "多余的参数 'main.bin'" --out ${WORK}/x.dat main.bin)
+expect_usage_error("missing value" "--seed 需要一个值" --out ${WORK}/x.dat --seed)
+expect_usage_error("address missing" "--main 的值应为 FILE@ADDR" --out ${WORK}/x.dat --main ${WORK}/main.bin)
+expect_usage_error("bad address" "--main：闪存地址 '0x4001zz00' 有误" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x4001zz00)
-expect_usage_error("address over 32 bits" "--main: bad flash address" --out ${WORK}/x.dat
+expect_usage_error("address over 32 bits" "--main：闪存地址 " --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x140010000)
-expect_usage_error("unreadable area file" "--main: cannot read '[^\n]*none.bin': No such file or directory" --out ${WORK}/x.dat
+expect_usage_error("unreadable area file" "--main：无法读取 '[^\n]*none.bin'：No such file or directory" --out ${WORK}/x.dat
                    --main ${WORK}/none.bin@0x40010000)
 execute_process(COMMAND mkfifo ${WORK}/fifo.bin RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "cannot make a FIFO for the test")
 endif()
-expect_usage_error("area file is a FIFO" "--main: cannot read '[^\n]*fifo.bin': not a regular file" --out ${WORK}/x.dat
+expect_usage_error("area file is a FIFO" "--main：无法读取 '[^\n]*fifo.bin'：不是普通文件" --out ${WORK}/x.dat
                    --main ${WORK}/fifo.bin@0x40010000)
-expect_usage_error("area file is a folder" "--voice: cannot read '[^\n]*': " --out ${WORK}/x.dat
+expect_usage_error("area file is a folder" "--voice：无法读取 '[^\n]*'：" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --voice ${WORK}@0x40020000)
-expect_usage_error("long version" "--main-version: '12345' is longer than 4 bytes" --out ${WORK}/x.dat
+expect_usage_error("long version" "--main-version：'12345' 超过 4 个字节" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --main-version 12345)
-expect_usage_error("version without area" "--map-version given without its area" --out ${WORK}/x.dat
+expect_usage_error("version without area" "给出了 --map-version，却没有给出它的区域" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --map-version D1)
-expect_usage_error("long time" "--time: '2026-12-10T08' is longer than 10 bytes" --out ${WORK}/x.dat
+expect_usage_error("long time" "--time：'2026-12-10T08' 超过 10 个字节" --out ${WORK}/x.dat
                    --main ${WORK}/main.bin@0x40010000 --time 2026-12-10T08)
-expect_usage_error("bad number" "--map-scramble: bad number '-1'" --out ${WORK}/x.dat --map-scramble -1)
-expect("unwritable output" 1 "cannot create" --out ${WORK}/no/such/dir/x.dat --main ${WORK}/main.bin@0x40010000)
+expect_usage_error("bad number" "--map-scramble：数字 '-1' 有误" --out ${WORK}/x.dat --map-scramble -1)
+expect("unwritable output" 1 "^kt7-pack：无法创建 [^\n]*x.dat：No such file or directory\n$" --out ${WORK}/no/such/dir/x.dat --main ${WORK}/main.bin@0x40010000)
 if(EXISTS ${WORK}/x.dat)
   message(FATAL_ERROR "a refused command line wrote a file")
 endif()
 
 # A package already there is replaced only with --force.
 file(WRITE ${WORK}/kept.dat "an earlier package")
-expect("existing --out" 1 "^kt7-pack: [^\n]*kept.dat already exists; nothing written \\(--force replaces it\\)\n$"
+expect("existing --out" 1 "^kt7-pack：[^\n]*kept.dat 已存在；未写入任何文件（--force 可替换它）\n$"
        --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000 --seed 5)
 file(READ ${WORK}/kept.dat kept)
 if(NOT kept STREQUAL "an earlier package")
   message(FATAL_ERROR "an existing --out file was replaced without --force")
 endif()
-expect("existing --out with --force" 0 "wrote " --force --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000)
+expect("existing --out with --force" 0 "已写入 " --force --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000)
 file(SIZE ${WORK}/kept.dat size)
 if(size EQUAL 18)
   message(FATAL_ERROR "--force did not replace the file")
@@ -116,33 +116,33 @@ endif()
 # not even over an existing one.
 file(WRITE ${WORK}/kept.dat "an earlier package")
 expect_placement_refused("voice in main's bytes"
-  "--main (0x40010000-0x40010FFF) and --voice (0x40010800-0x40010BE7) overlap"
+  "--main (0x40010000-0x40010FFF) 与 --voice (0x40010800-0x40010BE7) 重叠"
   --out ${WORK}/kept.dat --main ${WORK}/main.bin@0x40010000 --voice ${WORK}/voice.bin@0x40010800 --seed 5)
 file(READ ${WORK}/kept.dat kept)
 if(NOT kept STREQUAL "an earlier package")
   message(FATAL_ERROR "a refused package replaced the existing file")
 endif()
 expect_placement_refused("voice in main's last sector"
-  "--main (0x40010000-0x400103E7) and --voice (0x40010400-0x400107E7) share the flash sector at 0x40010000, which the update erases whole"
+  "--main (0x40010000-0x400103E7) 与 --voice (0x40010400-0x400107E7) 共用 0x40010000 处的闪存扇区，而升级会擦除整个扇区"
   --out ${WORK}/refused.dat --main ${WORK}/voice.bin@0x40010000 --voice ${WORK}/voice.bin@0x40010400)
 expect_placement_refused("map in voice's last sector, main apart"
-  "--voice (0x40020000-0x400203E7) and --map (0x40020F00-0x400213E7) share the flash sector at 0x40020000, which the update erases whole"
+  "--voice (0x40020000-0x400203E7) 与 --map (0x40020F00-0x400213E7) 共用 0x40020000 处的闪存扇区，而升级会擦除整个扇区"
   --out ${WORK}/refused.dat --main ${WORK}/main.bin@0x40010000 --voice ${WORK}/voice.bin@0x40020000
   --map ${WORK}/voice.bin@0x40020F00)
 expect_placement_refused("voice before main"
-  "--voice at 0x40010000 is not above --main at 0x40020000: the areas go in the order --main, --voice, --map"
+  "--voice 位于 0x40010000，不在 --main（0x40020000）之后：区域的顺序为 --main、--voice、--map"
   --out ${WORK}/refused.dat --main ${WORK}/main.bin@0x40020000 --voice ${WORK}/voice.bin@0x40010000)
 expect_placement_refused("main below the area window"
-  "--main at 0x4000F000 is below 0x40010000: the flash below it holds the boot loader and the control blocks"
+  "--main 位于 0x4000F000，低于 0x40010000：其下的闪存存放引导程序和控制块"
   --out ${WORK}/refused.dat --main ${WORK}/main.bin@0x4000F000)
 expect_placement_refused("voice inside a page"
-  "--voice at 0x40020010 is not on a 256-byte page boundary: the device would write it from 0x40020000"
+  "--voice 位于 0x40020010，不在 256 字节的页边界上：设备会从 0x40020000 开始写入"
   --out ${WORK}/refused.dat --main ${WORK}/main.bin@0x40010000 --voice ${WORK}/voice.bin@0x40020010)
 expect_placement_refused("map past the flash"
-  "--map (0x407FFD00-0x408001E7) reaches past the end of the flash at 0x40800000 (the map has a 256-byte block in front of its data)"
+  "--map (0x407FFD00-0x408001E7) 超出了闪存的末尾 0x40800000（地图数据前还有一个 256 字节的块）"
   --out ${WORK}/refused.dat --main ${WORK}/main.bin@0x40010000 --map ${WORK}/voice.bin@0x407FFD00)
 # What only the updater's own checks see: its message, named as such.
-expect("no main program" 1 "would refuse this package.*必须升级主程序！\n$" --out ${WORK}/refused.dat
+expect("no main program" 1 "升级程序会拒绝这个升级文件.*必须升级主程序！\n$" --out ${WORK}/refused.dat
        --voice ${WORK}/voice.bin@0x40020000)
 if(EXISTS ${WORK}/refused.dat)
   message(FATAL_ERROR "a package the updater would refuse was written")
