@@ -38,15 +38,15 @@ expect_empty_folder(${WORK}/flash)
 
 # A successful update whose files could not be saved is not a success.
 expect("update with a trace on a full disk" "trace=/dev/full" 74
-       "升级成功.*KT7_SIMULATE: could not save[^\n]*/dev/full" update --dir ${WORK}/package)
+       "升级成功.*无法保存模拟设备的文件（KT7_SIMULATE）[^\n]*/dev/full" update --dir ${WORK}/package)
 file(CREATE_LINK /dev/full ${WORK}/full/device0.bin.tmp SYMBOLIC)
 expect("update with images on a full disk" "flash=${WORK}/full" 74
-       "KT7_SIMULATE: could not save[^\n]*device0.bin" update --dir ${WORK}/package)
+       "无法保存模拟设备的文件（KT7_SIMULATE）[^\n]*device0.bin" update --dir ${WORK}/package)
 if(EXISTS ${WORK}/full/device0.bin)
   message(FATAL_ERROR "an image that could not be written whole was put in place")
 endif()
 # A failed update keeps its own exit code.
-expect("device lost, trace on a full disk" "trace=/dev/full;unplug=0@30" 4 "KT7_SIMULATE: could not save"
+expect("device lost, trace on a full disk" "trace=/dev/full;unplug=0@30" 4 "无法保存模拟设备的文件（KT7_SIMULATE）"
        update --dir ${WORK}/package)
 
 expect("update saved" "devices=2;flash=${WORK}/flash;trace=${WORK}/trace.txt" 0 "升级成功" update
