@@ -345,6 +345,7 @@ StatusEnd BenchRun::ReadStatus(const std::function<void(const StatusRow&)>& read
         if (packageProblem && packagesTold.insert(status.packagePath).second)
             row.message = status.message;
         row.line = StatusLine(status);
+        row.verdict = StatusVerdict(status);
         DiagPrintf(m_context.diagnostics, "kt7-flash status: %s\n", row.line.c_str());
         end.exitCode = std::max(end.exitCode, status.exitCode);
         read(row);

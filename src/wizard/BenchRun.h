@@ -81,7 +81,8 @@ struct BenchEnd {
 // One device of status.
 struct StatusRow {
     DeviceStatus status;
-    std::string line;  // its line, as StatusLine gives it
+    std::string line;     // its line in the log, as StatusLine gives it
+    std::string verdict;  // what it holds, as StatusVerdict gives it
     // Its package's message (not loaded, or refused), to say before the line;
     // said once a package, however many devices take it. Else empty.
     std::string message;

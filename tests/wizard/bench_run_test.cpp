@@ -375,10 +375,11 @@ TEST(BenchStatus, EachDeviceItsLineAndAPackagesMessageOnce)
     EXPECT_THAT(shown, ElementsAre("sim-0", "message", "sim-1", "sim-2")) << "each row as soon as it is read";
     ASSERT_EQ(end.rows.size(), 3u);
     EXPECT_EQ(end.rows[0].status.exitCode, kExitNotThePackage);
-    EXPECT_THAT(end.rows[0].line, HasSubstr("holds no package"));
+    EXPECT_THAT(end.rows[0].verdict, HasSubstr("无升级文件"));
     EXPECT_EQ(end.rows[1].status.kind, DeviceStatus::Kind::PackageNotLoaded);
     EXPECT_EQ(end.rows[1].message, end.rows[1].status.message);
-    EXPECT_THAT(end.rows[2].line, HasSubstr(StatusPackageNotLoadedText("KT7_Down0123.dat")));
+    EXPECT_EQ(end.rows[2].verdict, kStatusPackageNotLoadedText);
+    EXPECT_THAT(end.rows[2].line, HasSubstr("KT7_Down0123.dat  " + end.rows[2].verdict));
     EXPECT_EQ(end.exitCode, kExitNotThePackage) << "the highest of the devices'";
     EXPECT_THAT(bench.harness.diagnostics.Text(), HasSubstr("kt7-flash status: " + end.rows[2].line));
 }
