@@ -164,6 +164,17 @@ std::string ResultText(int exitCode)
     return exitCode == 0 ? kResultUpdated : kFailedResultText;
 }
 
+std::string NotStartedBeyondLimitText(int maxDevices)
+{
+    return Format("未升级：超出 %d 台，拔下已升级的再运行", maxDevices);
+}
+
+std::string BeyondLimitNotice(int count, int maxDevices)
+{
+    return Format("kt7-flash：连接了 %d 台设备，一次最多升级 %d 台；其余 %d 台这次不升级", count + maxDevices,
+                  maxDevices, count);
+}
+
 std::string DevicesCountText(int updated, int failed, int notStarted, int attempts)
 {
     std::string text = Format("共 %d 台设备：升级成功 %d 台，升级失败 %d 台", updated + failed + notStarted, updated, failed);

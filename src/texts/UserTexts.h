@@ -182,6 +182,10 @@ inline constexpr char kResultUpdated[] = "升级成功";
 inline constexpr char kFailedResultText[] = "升级失败";
 // A device plugged in while a watch was ending (after Ctrl-C): not touched.
 inline constexpr char kNotStartedAfterStop[] = "未升级（Ctrl-C 之后接入）";
+// A device beyond the number --parallel updates at a time: its row's result,
+// and the line above the devices' rows that counts them.
+std::string NotStartedBeyondLimitText(int maxDevices);
+std::string BeyondLimitNotice(int count, int maxDevices);
 // "未完成：sim-1 的设备失败，升级已停止"
 std::string StoppedByText(const std::string& location);
 // A device's result where each device has an ending of its own (--parallel,

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "hid/HidIO.h"
 #include "package/PackageShelf.h"
 #include "platform/Diagnostics.h"
 #include "platform/UpdateLock.h"
@@ -243,8 +244,18 @@ BenchStart BenchRun::Start()
             return refused(message);
         return start;
     }
-    for (const HidDeviceInfo& device : ListAttachedDevices(m_context.hid))
-        m_devices.push_back(FirstAttemptAt(device));
+    // status reads each device on its own, so it reads them all; an update
+    // opens at most kMaxDevices, and names the others as left out.
+    for (const HidDeviceInfo& device : ListEveryAttachedDevice(m_context.hid)) {
+        DeviceRun run = FirstAttemptAt(device);
+        if (m_kind == BenchKind::Status || m_devices.size() < static_cast<size_t>(CHidIO::kMaxDevices)) {
+            m_devices.push_back(run);
+            continue;
+        }
+        run.started = false;
+        run.message = NotStartedBeyondLimitText(CHidIO::kMaxDevices);
+        m_leftOut.push_back(run);
+    }
     if (m_devices.empty()) {
         start.kind = BenchStart::Kind::NoDevice;
         start.message = m_kind == BenchKind::Status ? kStatusNoDeviceText : kMsgDeviceNotFound;
@@ -269,6 +280,8 @@ BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
     SayThrough(display);
     RecordsWarningOnce recordsWarning;
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
+    if (!m_leftOut.empty())
+        display.PrintLine(BeyondLimitNotice(static_cast<int>(m_leftOut.size()), CHidIO::kMaxDevices));
     const WorkerSetup setup{m_context, display, *m_packages, m_places, WorkerOptionsOf(m_options, recordsWarning)};
     std::vector<std::vector<DeviceRun>> attempts(m_devices.size());
     bool noticeShown = false;
@@ -288,6 +301,11 @@ BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
     BenchEnd end;
     end.attempts = Joined(attempts);
     end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    // A script that ends its bench on 0 must not take these as updated: they
+    // are told to run again, as after a failed update.
+    if (!m_leftOut.empty())
+        end.exitCode = std::max(end.exitCode, kExitUpdateFailed);
+    end.attempts.insert(end.attempts.end(), m_leftOut.begin(), m_leftOut.end());
     return end;
 }
 

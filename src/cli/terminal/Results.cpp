@@ -77,7 +77,9 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
     std::vector<std::vector<std::string>> rows;
     for (const DeviceRun& run : runs) {
         // The message the user was shown; where and why (the cause) is in the log.
-        std::string result = run.started ? ResultText(ExitCodeOf(run.outcome)) : std::string(kNotStartedAfterStop);
+        std::string result = run.started          ? ResultText(ExitCodeOf(run.outcome))
+                             : run.message.empty() ? std::string(kNotStartedAfterStop)
+                                                   : run.message;
         if (run.started && run.outcome != UpdateOutcome::Success && !run.message.empty())
             result += "  " + OnOneLine(run.message);
         const DeviceView device = ViewOf(run.device);
