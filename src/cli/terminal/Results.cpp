@@ -40,16 +40,19 @@ std::string OnOneLine(const std::string& text)
     return line;
 }
 
-// Columns of a failure's message worth the package column's width.
-constexpr int kMessageWanted = 24;
+// Columns of a failure's message worth the other columns' width: its first
+// clause, "区域2数据写入失败", and the mark of a cut.
+constexpr int kMessageWanted = 2 + 18;
 
 enum ColumnIndex { kLocation, kSerial, kRelease, kPackage, kResult, kTime, kAttempt };
 
 // What a dealer reads off the bench: where the device is, which one it is,
 // what it got and how that went. On a terminal the package column says what
-// tells the packages apart ("通用", "0100"), and gives up width for the
-// message to say more than the result itself; the location and the serial
-// number stay whole.
+// tells the packages apart ("通用", "0100"). A failure's message is what the
+// dealer acts on: for it to keep its first clause the gaps narrow, the
+// package column gives up width, and at last the package and time columns
+// are left out (the records keep both); the location and the serial number,
+// which tells devices apart by its end, stay whole.
 TableLayout Layout(bool attempts)
 {
     TableLayout layout{{
@@ -63,7 +66,9 @@ TableLayout Layout(bool attempts)
                        2,
                        kResult,
                        DisplayWidth(kFailedResultText) + kMessageWanted,
-                       {kPackage}};
+                       {kPackage},
+                       1,
+                       {kPackage, kTime}};
     if (attempts)
         layout.columns.push_back({kTableAttempt, 4, true});
     return layout;
