@@ -99,7 +99,22 @@ public:
             m_plan.Finished(device.location);
             m_display.PrintLine(device.location + "：" + kNotStartedAfterStop);
         }
+        // Those attached beyond the number a run opens were never listed:
+        // named too, with what to do.
+        const std::vector<HidDeviceInfo> every = ListEveryAttachedDevice(m_context.hid);
+        for (size_t i = CHidIO::kMaxDevices; i < every.size(); ++i) {
+            if (m_plan.Knows(every[i].location) || !m_leftOut.insert(every[i].location).second)
+                continue;
+            DeviceRun run = FirstAttemptAt(every[i]);
+            run.started = false;
+            run.message = NotStartedBeyondLimitText(CHidIO::kMaxDevices);
+            m_unstarted.push_back({run});
+            m_display.PrintLine(every[i].location + "：" + run.message);
+        }
     }
+
+    // Devices attached beyond the number a run opens, named at the end.
+    bool LeftOut() const { return !m_leftOut.empty(); }
 
     // Joins the workers that are done and shows their results.
     void CollectEnded()
@@ -167,6 +182,7 @@ private:
     WatchPlan m_plan;
     std::vector<std::unique_ptr<WatchedDevice>> m_devices;
     std::vector<std::vector<DeviceRun>> m_unstarted;
+    std::set<std::string> m_leftOut;  // their locations
 };
 
 } // namespace
@@ -317,6 +333,7 @@ BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
     Clock& clock = m_context.clock;
     BenchEnd end;
+    bool leftOut = false;
     {
         WatchedDevices watch(m_context, m_places, display, WorkerOptionsOf(m_options, recordsWarning),
                              m_packagesInUse->Seen());
@@ -341,9 +358,13 @@ BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
             clock.Sleep(kLookEveryMs);
         }
         end.attempts = Joined(watch.Results());
+        leftOut = watch.LeftOut();
     }
     display.Finish();
     end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    // As with --parallel: a script must not take them as updated.
+    if (leftOut)
+        end.exitCode = std::max(end.exitCode, kExitUpdateFailed);
     return end;
 }
 

@@ -358,6 +358,33 @@ TEST(BenchWatch, UpdatesEachDeviceOnceAsItComesUntilStopped)
     }
 }
 
+// More devices plugged in than a run opens: the watch updates the first 31;
+// the others, never listed, are named when it ends, as not updated with
+// what to do, and the exit code tells a script that not all were updated.
+TEST(BenchWatch, DevicesBeyondTheMostARunOpensAreNamedWhenItEnds)
+{
+    Bench bench("devices=33;reattach=0");
+    RecordingDisplay display;
+    BenchOptions options;
+    options.stopping = [&] { return display.EndedCount() >= 31; };
+    BenchRun run(BenchKind::Watch, bench.harness.context, bench.places, bench.LockPath(), options);
+    ASSERT_EQ(run.Start().kind, BenchStart::Kind::Ready);
+    const BenchEnd end = run.Watch(display);
+
+    EXPECT_EQ(display.EndedCount(), 31u);
+    ASSERT_EQ(end.attempts.size(), 33u);
+    for (const char* location : {"sim-31", "sim-32"}) {
+        SCOPED_TRACE(location);
+        const auto row = std::find_if(end.attempts.begin(), end.attempts.end(),
+                                      [&](const DeviceRun& r) { return r.device.location == location; });
+        ASSERT_NE(row, end.attempts.end());
+        EXPECT_FALSE(row->started);
+        EXPECT_EQ(row->message, NotStartedBeyondLimitText(31));
+        EXPECT_THAT(display.lines, testing::Contains(std::string(location) + "：" + row->message));
+    }
+    EXPECT_EQ(end.exitCode, kExitUpdateFailed);
+}
+
 TEST(BenchStatus, EachDeviceItsLineAndAPackagesMessageOnce)
 {
     // Device 0 is blank; devices 1 and 2 take a package that is damaged.
