@@ -171,7 +171,7 @@ std::string NotStartedBeyondLimitText(int maxDevices)
 
 std::string BeyondLimitNotice(int count, int maxDevices)
 {
-    return Format("kt7-flash：连接了 %d 台设备，一次最多升级 %d 台；其余 %d 台这次不升级", count + maxDevices,
+    return Format("kt7-flash：连接了 %d 台，一次最多升级 %d 台；其余 %d 台请拔下已升级的后再运行", count + maxDevices,
                   maxDevices, count);
 }
 

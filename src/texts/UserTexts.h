@@ -182,8 +182,10 @@ inline constexpr char kResultUpdated[] = "升级成功";
 inline constexpr char kFailedResultText[] = "升级失败";
 // A device plugged in while a watch was ending (after Ctrl-C): not touched.
 inline constexpr char kNotStartedAfterStop[] = "未升级（Ctrl-C 之后接入）";
-// A device beyond the number --parallel updates at a time: its row's result,
-// and the line above the devices' rows that counts them.
+// A device beyond the number --parallel updates at a time: its row's result
+// ("未升级：超出 31 台，拔下已升级的再运行"), and the line above the devices'
+// rows that counts them and says what to do, which a narrow table may cut
+// from the row.
 std::string NotStartedBeyondLimitText(int maxDevices);
 std::string BeyondLimitNotice(int count, int maxDevices);
 // "未完成：sim-1 的设备失败，升级已停止"
