@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "texts/DisplayWidth.h"
 #include "texts/FittedTable.h"
 #include "records/RecordTexts.h"
 #include "records/RecordTime.h"
@@ -9,12 +10,18 @@
 
 namespace {
 
+// Columns of a failure's reason worth leaving columns out for: its first
+// clause, "区域2数据写入失败", and the mark of a cut.
+constexpr int kReasonWanted = 18;
+
 enum ColumnIndex { kTime, kStation, kLocation, kSerial, kRelease, kPackage, kResult, kDuration, kAttempt };
 
 // The package name mostly repeats the release column, and a bench's records
 // mostly share their station: they give up width first. A serial number
 // tells devices apart by its end, and the location says where the device
-// is: they give up width last.
+// is: they give up width last. A failure's reason keeps its first clause
+// ("区域2数据写入失败") on an 80-column terminal: the package, station and
+// duration columns are left out for it when they must.
 const TableLayout& Layout()
 {
     static const TableLayout layout{{
@@ -30,8 +37,10 @@ const TableLayout& Layout()
                                     },
                                     1,
                                     kResult,
-                                    20,
-                                    {kPackage, kStation, kSerial, kLocation}};
+                                    DisplayWidth(kRecordFailed) + 1 + kReasonWanted,
+                                    {kPackage, kStation, kSerial, kLocation},
+                                    -1,
+                                    {kPackage, kStation, kDuration}};
     return layout;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A table of text for a terminal: columns that line up whatever the script
 // of their texts, fitted to the terminal's width so that no line wraps. One
-// column (a result with its reason) takes the width the others leave, and
-// some columns give up width, down to their headings', before it gets too
-// narrow to read. Cells keep to their line and send the terminal no
+// column (a result with its reason) takes the width the others leave; the
+// gaps and some columns give up width, down to their headings', and at last
+// some columns are left out, before it gets too narrow to read. Cells keep to their line and send the terminal no
 // commands, whatever a device or a file put into them.
 
 #include <string>
@@ -19,8 +19,13 @@ struct TableLayout {
     std::vector<TableColumn> columns;
     int gap = 1;                   // spaces between two columns
     int flexible = 0;              // the column that takes what is left
-    int flexibleWanted = 20;       // below this the columns in `shrinkOrder` give up width
-    std::vector<int> shrinkOrder;  // first to last
+    // Below this the flexible column gets room from the others: first the
+    // gaps narrow to `narrowGap`, then the columns in `shrinkOrder` give up
+    // width down to their headings', then those in `dropOrder` are left out.
+    int flexibleWanted = 20;
+    std::vector<int> shrinkOrder = {};  // first to last
+    int narrowGap = -1;            // -1: the gap stays as it is
+    std::vector<int> dropOrder = {};    // first to last
 };
 
 // The heading line and a line per row, each ending in '\n'. On a terminal

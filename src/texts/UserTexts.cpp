@@ -26,13 +26,13 @@ std::string Part(uint32_t value, const char* unit)
     return value > 0 ? std::to_string(value) + unit : std::string();
 }
 
-const char* const kStatusAreaNames[] = {"main program", "voice", "map"};
+const char* const kStatusAreaNames[] = {"主程序", "语音", "地图"};
 
-std::string CommaSeparated(const std::vector<std::string>& items)
+std::string Enumerated(const std::vector<std::string>& items)
 {
     std::string list;
     for (const std::string& item : items)
-        list += (list.empty() ? "" : ", ") + item;
+        list += (list.empty() ? "" : "、") + item;
     return list;
 }
 
@@ -162,6 +162,17 @@ std::string StoppedByText(const std::string& location)
 std::string ResultText(int exitCode)
 {
     return exitCode == 0 ? kResultUpdated : kFailedResultText;
+}
+
+std::string NotStartedBeyondLimitText(int maxDevices)
+{
+    return Format("未升级：超出 %d 台，拔下已升级的再运行", maxDevices);
+}
+
+std::string BeyondLimitNotice(int count, int maxDevices)
+{
+    return Format("kt7-flash：连接了 %d 台，一次最多升级 %d 台；其余 %d 台请拔下已升级的后再运行", count + maxDevices,
+                  maxDevices, count);
 }
 
 std::string DevicesCountText(int updated, int failed, int notStarted, int attempts)
@@ -332,57 +343,55 @@ std::string SinceRefusedText(const std::string& value)
     return "--since 的值应为 today 或 2026-12-10 这样的日期，不能是 '" + value + "'";
 }
 
-std::string StatusThisPackageText(const std::string& packageFile)
+std::string StatusThisPackageText()
 {
-    return "holds " + packageFile;
+    return "装有该升级文件";
 }
 
-std::string StatusOtherPackageText(const std::string& packageFile, const std::vector<std::string>& differences)
+std::string StatusOtherPackageText(const std::vector<std::string>& differences)
 {
-    return "holds another package, not " + packageFile + " (differs in " + CommaSeparated(differences) + ")";
+    return "装有别的升级文件：" + Enumerated(differences) + "不同";
 }
 
 std::string AreaDifferenceText(int area, bool length, bool sum)
 {
-    return std::string("the ") + kStatusAreaNames[area] + (length && sum ? " length and sum" : length ? " length" : " sum");
+    return std::string(kStatusAreaNames[area]) + (length && sum ? "长度和校验和" : length ? "长度" : "校验和");
 }
 
-std::string StatusPackageInPartText(const std::string& packageFile, const std::vector<std::string>& areas)
+std::string StatusPackageInPartText(const std::vector<std::string>& areas)
 {
-    return "holds " + packageFile + "'s control blocks, but " + CommaSeparated(areas) +
-           (areas.size() == 1 ? " differs" : " differ") +
-           " from the package's at its first or last page; update it again";
+    return "控制块相符，但" + Enumerated(areas) + "首末页不同；请重新升级";
 }
 
 std::string AreaText(int area)
 {
-    return std::string("the ") + kStatusAreaNames[area] + " area";
+    return std::string(kStatusAreaNames[area]) + "区";
 }
 
 std::string StatusNoPackageText(const std::vector<std::string>& problems)
 {
-    return "holds no package (" + CommaSeparated(problems) + ")";
+    std::string text = "无升级文件：";
+    for (size_t i = 0; i < problems.size(); ++i)
+        text += (i == 0 ? "" : "，") + problems[i];
+    return text;
 }
 
 std::string BlockProblemText(bool checkCodeBlock, bool erased)
 {
-    return std::string(checkCodeBlock ? "the check-code block" : "the program descriptor block") +
-           (erased ? " is erased" : " is not valid");
+    return std::string(checkCodeBlock ? "校验码块" : "描述块") + (erased ? "已擦除" : "无效");
 }
 
-std::string StatusPackageNotLoadedText(const std::string& packageFile)
-{
-    return "not read: its package " + packageFile + " could not be loaded";
-}
-
-std::string StatusPackageRefusedText(const std::string& packageFile)
-{
-    return "not read: its package " + packageFile + " is not the one expected (--expect-sha256)";
-}
+const char kStatusPackageNotLoadedText[] = "未读取：无法加载该升级文件（见上）；换好后重试";
+const char kStatusPackageRefusedText[] = "未读取：升级文件不是 --expect-sha256 指定的";
 
 std::string StatusNotReadText(const std::string& cause)
 {
-    return "could not be read: " + cause + "; check its USB connection, then run 'kt7-flash status' again";
+    return "无法读取：" + cause + "；检查USB连接后重试";
+}
+
+std::string ListMoreAttachedText(int maxDevices)
+{
+    return Format("（还连接了更多设备；一次最多升级前 %d 台）", maxDevices);
 }
 
 std::string WatchCountText(int updated, int failed, int inProgress)

@@ -182,6 +182,12 @@ inline constexpr char kResultUpdated[] = "升级成功";
 inline constexpr char kFailedResultText[] = "升级失败";
 // A device plugged in while a watch was ending (after Ctrl-C): not touched.
 inline constexpr char kNotStartedAfterStop[] = "未升级（Ctrl-C 之后接入）";
+// A device beyond the number --parallel updates at a time: its row's result
+// ("未升级：超出 31 台，拔下已升级的再运行"), and the line above the devices'
+// rows that counts them and says what to do, which a narrow table may cut
+// from the row.
+std::string NotStartedBeyondLimitText(int maxDevices);
+std::string BeyondLimitNotice(int count, int maxDevices);
 // "未完成：sim-1 的设备失败，升级已停止"
 std::string StoppedByText(const std::string& location);
 // A device's result where each device has an ending of its own (--parallel,
@@ -389,29 +395,45 @@ inline constexpr char kInfoPassesButNotMarked[] = "升级文件通过了所有�
 // info's last line for a package that passes its checks but is refused by
 // --expect-sha256 (the refusal's message follows on standard error).
 inline constexpr char kInfoPassesButNotExpected[] = "升级文件通过了所有检查，但它不是 --expect-sha256 指定的那一个。";
-// status: what one device holds, after its location and release number.
-// "holds KT7_Down.dat"
-std::string StatusThisPackageText(const std::string& packageFile);
-// "holds another package, not KT7_Down.dat (differs in the main program
-// length and sum, the map sum)"; `differences` as AreaDifferenceText gives them.
-std::string StatusOtherPackageText(const std::string& packageFile, const std::vector<std::string>& differences);
-// "the main program length and sum", "the map sum": one area's values that
-// differ; `area` 0 main program, 1 voice, 2 map.
+// status: what one device holds, its table's last column, short enough for
+// an 80-column terminal; the package compared with is in the column before
+// it, and its trouble (not loaded, not the one expected) is said above the
+// table. "装有该升级文件"
+std::string StatusThisPackageText();
+// "装有别的升级文件：主程序校验和、语音长度和校验和不同"; `differences` as
+// AreaDifferenceText gives them.
+std::string StatusOtherPackageText(const std::vector<std::string>& differences);
+// "主程序长度和校验和", "地图校验和": one area's values that differ; `area` 0
+// main program, 1 voice, 2 map.
 std::string AreaDifferenceText(int area, bool length, bool sum);
-// "holds KT7_Down.dat's control blocks, but the voice area differs from the
-// package's at its first or last page; update it again"; `areas` as
-// AreaText gives them.
-std::string StatusPackageInPartText(const std::string& packageFile, const std::vector<std::string>& areas);
-// "the main program area", "the voice area", "the map area".
+// Its control blocks are the package's, but an area's first or last page is
+// not: "控制块相符，但语音区首末页不同；请重新升级"; `areas` as AreaText gives them.
+std::string StatusPackageInPartText(const std::vector<std::string>& areas);
+// "主程序区", "语音区", "地图区".
 std::string AreaText(int area);
-// "holds no package (the check-code block is erased, ...)"; `problems` as
-// BlockProblemText gives them.
+// "无升级文件：校验码块已擦除，描述块已擦除"; `problems` as BlockProblemText
+// gives them.
 std::string StatusNoPackageText(const std::vector<std::string>& problems);
-// "the check-code block is erased", "the program descriptor block is not valid".
+// "校验码块已擦除", "描述块无效" (the program descriptor block).
 std::string BlockProblemText(bool checkCodeBlock, bool erased);
-// The device was not read because of its package, or could not be read.
-std::string StatusPackageNotLoadedText(const std::string& packageFile);
-std::string StatusPackageRefusedText(const std::string& packageFile);
+// The device was not read because of its package, or could not be read
+// (`cause` one of the kStatusRead… texts), each with what to do; the log
+// names the page and why.
+extern const char kStatusPackageNotLoadedText[];
+extern const char kStatusPackageRefusedText[];
 std::string StatusNotReadText(const std::string& cause);
-// list and status with no device attached.
+inline constexpr char kStatusReadNoAnswer[] = "设备没有应答";
+inline constexpr char kStatusReadCutShort[] = "设备的应答不完整";
+inline constexpr char kStatusReadGone[] = "设备已断开连接";
+inline constexpr char kStatusReadNotOpened[] = "无法打开设备";
+inline constexpr char kStatusReadRefused[] = "系统拒绝了读取";
+inline constexpr char kStatusReadOther[] = "读取出错";
+// The last heading of status's table: what the device holds.
+inline constexpr char kStatusHeading[] = "状态";
+// list's table: the results table's headings, and these.
+inline constexpr char kListIndex[] = "序号";
+inline constexpr char kListPath[] = "路径";
+inline constexpr char kListCommands[] = "命令";
+// Below list's table when more devices are attached than an update opens.
+std::string ListMoreAttachedText(int maxDevices);
 inline constexpr char kStatusNoDeviceText[] = "没有连接设备。";

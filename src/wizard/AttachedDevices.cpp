@@ -12,6 +12,15 @@ std::vector<HidDeviceInfo> ListAttachedDevices(HidBackend& backend)
     return CHidIO::ListDevices(backend, kDeviceVendorId, kDeviceProductId);
 }
 
+std::vector<HidDeviceInfo> ListEveryAttachedDevice(HidBackend& backend)
+{
+    std::vector<HidDeviceInfo> devices;
+    for (const HidDeviceInfo& device : backend.Enumerate())
+        if (device.vendorId == kDeviceVendorId && device.productId == kDeviceProductId)
+            devices.push_back(device);
+    return devices;
+}
+
 DeviceView ViewOf(const HidDeviceInfo& device)
 {
     DeviceView view;

@@ -11,6 +11,9 @@
 // The devices with the updater's USB identity, in the order and up to the
 // number an update opens and numbers them.
 std::vector<HidDeviceInfo> ListAttachedDevices(HidBackend& backend);
+// Every device with the updater's USB identity, those beyond the number an
+// update opens after the others: each is read or updated on its own.
+std::vector<HidDeviceInfo> ListEveryAttachedDevice(HidBackend& backend);
 
 // A device as every face names it.
 struct DeviceView {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "hid/HidIO.h"
 #include "package/PackageShelf.h"
 #include "platform/Diagnostics.h"
 #include "platform/UpdateLock.h"
@@ -98,7 +99,22 @@ public:
             m_plan.Finished(device.location);
             m_display.PrintLine(device.location + "：" + kNotStartedAfterStop);
         }
+        // Those attached beyond the number a run opens were never listed:
+        // named too, with what to do.
+        const std::vector<HidDeviceInfo> every = ListEveryAttachedDevice(m_context.hid);
+        for (size_t i = CHidIO::kMaxDevices; i < every.size(); ++i) {
+            if (m_plan.Knows(every[i].location) || !m_leftOut.insert(every[i].location).second)
+                continue;
+            DeviceRun run = FirstAttemptAt(every[i]);
+            run.started = false;
+            run.message = NotStartedBeyondLimitText(CHidIO::kMaxDevices);
+            m_unstarted.push_back({run});
+            m_display.PrintLine(every[i].location + "：" + run.message);
+        }
     }
+
+    // Devices attached beyond the number a run opens, named at the end.
+    bool LeftOut() const { return !m_leftOut.empty(); }
 
     // Joins the workers that are done and shows their results.
     void CollectEnded()
@@ -166,6 +182,7 @@ private:
     WatchPlan m_plan;
     std::vector<std::unique_ptr<WatchedDevice>> m_devices;
     std::vector<std::vector<DeviceRun>> m_unstarted;
+    std::set<std::string> m_leftOut;  // their locations
 };
 
 } // namespace
@@ -243,8 +260,18 @@ BenchStart BenchRun::Start()
             return refused(message);
         return start;
     }
-    for (const HidDeviceInfo& device : ListAttachedDevices(m_context.hid))
-        m_devices.push_back(FirstAttemptAt(device));
+    // status reads each device on its own, so it reads them all; an update
+    // opens at most kMaxDevices, and names the others as left out.
+    for (const HidDeviceInfo& device : ListEveryAttachedDevice(m_context.hid)) {
+        DeviceRun run = FirstAttemptAt(device);
+        if (m_kind == BenchKind::Status || m_devices.size() < static_cast<size_t>(CHidIO::kMaxDevices)) {
+            m_devices.push_back(run);
+            continue;
+        }
+        run.started = false;
+        run.message = NotStartedBeyondLimitText(CHidIO::kMaxDevices);
+        m_leftOut.push_back(run);
+    }
     if (m_devices.empty()) {
         start.kind = BenchStart::Kind::NoDevice;
         start.message = m_kind == BenchKind::Status ? kStatusNoDeviceText : kMsgDeviceNotFound;
@@ -269,6 +296,8 @@ BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
     SayThrough(display);
     RecordsWarningOnce recordsWarning;
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
+    if (!m_leftOut.empty())
+        display.PrintLine(BeyondLimitNotice(static_cast<int>(m_leftOut.size()), CHidIO::kMaxDevices));
     const WorkerSetup setup{m_context, display, *m_packages, m_places, WorkerOptionsOf(m_options, recordsWarning)};
     std::vector<std::vector<DeviceRun>> attempts(m_devices.size());
     bool noticeShown = false;
@@ -288,6 +317,11 @@ BenchEnd BenchRun::UpdateSideBySide(DeviceDisplay& display)
     BenchEnd end;
     end.attempts = Joined(attempts);
     end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    // A script that ends its bench on 0 must not take these as updated: they
+    // are told to run again, as after a failed update.
+    if (!m_leftOut.empty())
+        end.exitCode = std::max(end.exitCode, kExitUpdateFailed);
+    end.attempts.insert(end.attempts.end(), m_leftOut.begin(), m_leftOut.end());
     return end;
 }
 
@@ -299,6 +333,7 @@ BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
     SayRecordsWarning(display, m_options.recordsWarning, recordsWarning);
     Clock& clock = m_context.clock;
     BenchEnd end;
+    bool leftOut = false;
     {
         WatchedDevices watch(m_context, m_places, display, WorkerOptionsOf(m_options, recordsWarning),
                              m_packagesInUse->Seen());
@@ -323,9 +358,13 @@ BenchEnd BenchRun::Watch(WatchDeviceDisplay& display)
             clock.Sleep(kLookEveryMs);
         }
         end.attempts = Joined(watch.Results());
+        leftOut = watch.LeftOut();
     }
     display.Finish();
     end.exitCode = HighestExitCode(OutcomesOf(end.attempts));
+    // As with --parallel: a script must not take them as updated.
+    if (leftOut)
+        end.exitCode = std::max(end.exitCode, kExitUpdateFailed);
     return end;
 }
 
@@ -345,6 +384,7 @@ StatusEnd BenchRun::ReadStatus(const std::function<void(const StatusRow&)>& read
         if (packageProblem && packagesTold.insert(status.packagePath).second)
             row.message = status.message;
         row.line = StatusLine(status);
+        row.verdict = StatusVerdict(status);
         DiagPrintf(m_context.diagnostics, "kt7-flash status: %s\n", row.line.c_str());
         end.exitCode = std::max(end.exitCode, status.exitCode);
         read(row);

@@ -74,14 +74,16 @@ struct BenchEnd {
     // A row per attempt, a device's attempts together from its first.
     std::vector<DeviceRun> attempts;
     // 0 when every device succeeded (or none came), else the highest of the
-    // devices' codes, a device counting as its last attempt did.
+    // devices' codes, a device counting as its last attempt did; a device
+    // left out as beyond the number updated at a time counts as failed.
     int exitCode = 0;
 };
 
 // One device of status.
 struct StatusRow {
     DeviceStatus status;
-    std::string line;  // its line, as StatusLine gives it
+    std::string line;     // its line in the log, as StatusLine gives it
+    std::string verdict;  // what it holds, as StatusVerdict gives it
     // Its package's message (not loaded, or refused), to say before the line;
     // said once a package, however many devices take it. Else empty.
     std::string message;
@@ -136,6 +138,8 @@ private:
 
     std::unique_ptr<UpdateLock> m_lock;
     std::vector<DeviceRun> m_devices;  // as Start found them
+    // --parallel: those attached beyond the number updated at a time, not started.
+    std::vector<DeviceRun> m_leftOut;
     std::unique_ptr<PackagesInUse> m_packagesInUse;
     std::unique_ptr<PackageShelf> m_packages;  // --parallel's, loaded by Start
     std::mutex m_sayMutex;

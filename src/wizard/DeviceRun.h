@@ -22,7 +22,8 @@ struct DeviceRun {
     std::string cause;    // where and why it failed, when known
     int attempt = 1;      // 2 for its first retry (--retry), ...
     // False for a device plugged in when a watch was ending (after Ctrl-C):
-    // it was not updated, and its ending counts neither way.
+    // it was not updated, and its ending counts neither way. False too for
+    // one beyond the number a run updates at a time, with `message` saying so.
     bool started = true;
 };
 

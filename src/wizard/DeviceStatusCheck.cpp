@@ -15,24 +15,24 @@
 
 namespace {
 
-std::string HeldText(const DeviceStatus& status, const std::string& packageFile)
+std::string HeldText(const DeviceStatus& status)
 {
     const ControlBlockReading& reading = *status.reading;
     if (HoldsThePackage(status))
-        return StatusThisPackageText(packageFile);
+        return StatusThisPackageText();
     if (reading.held == HeldPackage::ThisPackage) {
         std::vector<std::string> areas;
         for (int area = 0; area < 3; ++area)
             if (status.areaEndsAgree && !(*status.areaEndsAgree)[area])
                 areas.push_back(AreaText(area));
-        return StatusPackageInPartText(packageFile, areas);
+        return StatusPackageInPartText(areas);
     }
     if (reading.held == HeldPackage::OtherPackage) {
         std::vector<std::string> differences;
         for (int area = 0; area < 3; ++area)
             if (!reading.lengthAgrees[area] || !reading.sumAgrees[area])
                 differences.push_back(AreaDifferenceText(area, !reading.lengthAgrees[area], !reading.sumAgrees[area]));
-        return StatusOtherPackageText(packageFile, differences);
+        return StatusOtherPackageText(differences);
     }
     std::vector<std::string> problems;
     if (reading.checkCode != BlockState::Valid)
@@ -42,23 +42,48 @@ std::string HeldText(const DeviceStatus& status, const std::string& packageFile)
     return StatusNoPackageText(problems);
 }
 
-std::string VerdictText(const DeviceStatus& status)
+const char* ReadFailureText(const std::optional<FailureCause>& cause)
 {
-    const std::string packageFile = PathToUtf8(PathFromUtf8(status.packagePath).filename());
-    switch (status.kind) {
-    case DeviceStatus::Kind::Read:
-        return HeldText(status, packageFile);
-    case DeviceStatus::Kind::PackageNotLoaded:
-        return StatusPackageNotLoadedText(packageFile);
-    case DeviceStatus::Kind::PackageRefused:
-        return StatusPackageRefusedText(packageFile);
-    case DeviceStatus::Kind::NotRead:
-        return StatusNotReadText(status.message);
+    if (!cause)
+        return kStatusReadNoAnswer;
+    switch (*cause) {
+    case FailureCause::NoAnswer:
+        return kStatusReadNoAnswer;
+    case FailureCause::ShortAnswer:
+        return kStatusReadCutShort;
+    case FailureCause::NoDevice:
+    case FailureCause::DeviceGone:
+        return kStatusReadGone;
+    case FailureCause::NotOpened:
+        return kStatusReadNotOpened;
+    case FailureCause::ReadFailed:
+        return kStatusReadRefused;
+    default:
+        return kStatusReadOther;
     }
-    return StatusNotReadText(status.message);
 }
 
 } // namespace
+
+std::string StatusVerdict(const DeviceStatus& status)
+{
+    switch (status.kind) {
+    case DeviceStatus::Kind::Read:
+        return HeldText(status);
+    case DeviceStatus::Kind::PackageNotLoaded:
+        return kStatusPackageNotLoadedText;
+    case DeviceStatus::Kind::PackageRefused:
+        return kStatusPackageRefusedText;
+    case DeviceStatus::Kind::NotRead:
+        break;
+    }
+    return StatusNotReadText(ReadFailureText(status.readFailure));
+}
+
+std::string StatusPackageFile(const DeviceStatus& status)
+{
+    return PathToUtf8(PathFromUtf8(status.packagePath).filename());
+}
 
 std::string StatusLine(const DeviceStatus& status)
 {
@@ -66,7 +91,7 @@ std::string StatusLine(const DeviceStatus& status)
     std::string line = device.location + "  release " + ReleaseNumberText(device.releaseNumber);
     if (!device.serialNumber.empty())
         line += "  serial " + device.serialNumber;
-    return line + "  " + VerdictText(status);
+    return line + "  " + StatusPackageFile(status) + "  " + StatusVerdict(status);
 }
 
 bool HoldsThePackage(const DeviceStatus& status)
@@ -108,6 +133,8 @@ DeviceStatus CheckDeviceStatus(RunContext& context, PackageShelf& packages,
     if (!read.reading) {
         status.kind = DeviceStatus::Kind::NotRead;
         status.message = read.failure ? read.failure->detail : std::string("no answer");
+        if (read.failure)
+            status.readFailure = read.failure->cause;
         status.exitCode = ExitCodeOf(UpdateOutcome::UpdateFailed);
         return status;
     }

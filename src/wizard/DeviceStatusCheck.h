@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/ControlBlockReading.h"
+#include "hid/DeviceFailure.h"
 #include "hidbackend/HidBackend.h"
 #include "package/PackageShelf.h"
 #include "platform/RunContext.h"
@@ -32,15 +33,21 @@ struct DeviceStatus {
     // PackageNotLoaded, PackageRefused: the package's message; NotRead: what
     // happened, as the log has it.
     std::string message;
+    // NotRead: what stopped the read, when a device operation said so.
+    std::optional<FailureCause> readFailure;
     int exitCode = 0;
 };
 
 // Its blocks name the package, and every area begins and ends as the package's.
 bool HoldsThePackage(const DeviceStatus& status);
 
-// Its line of status: "sim-0  release 5512  serial 0001A3  holds
-// KT7_Down.dat", the device as list shows it and what it holds, or why it
-// was not read.
+// What it holds, or why it was not read and what to do, in a sentence:
+// "装有 KT7_Down.dat", the last column of status's table.
+std::string StatusVerdict(const DeviceStatus& status);
+// The file name of the package it was compared with: "KT7_Down.dat".
+std::string StatusPackageFile(const DeviceStatus& status);
+// Its line in the log: "sim-0  release 5512  serial 0001A3  KT7_Down.dat  "
+// and the verdict.
 std::string StatusLine(const DeviceStatus& status);
 
 // Loads (from `packages`, shared by the devices of one kind) the package of

@@ -19,6 +19,8 @@ public:
     void Finished(const std::string& location);
 
     int InProgress() const;
+    // Whether a device at `location` is being updated or has finished.
+    bool Knows(const std::string& location) const { return m_known.count(location) > 0; }
 
 private:
     enum class State { Updating, Finished };

@@ -88,6 +88,30 @@ TEST_F(ParallelUpdate, MoreDevicesThanATerminalHasRowsAreAllInTheTable)
     EXPECT_THAT(run.out, HasSubstr(DevicesCountText(31, 0, 0, 31)));
 }
 
+// 36 devices, more than a run opens: the first 31 are updated, and the
+// others are rows of the table too, not updated, with why and what to do.
+// A dealer's script must not take the bench as done: the exit code is that
+// of a failed update. status reads every device, each on its own.
+TEST_F(ParallelUpdate, DevicesBeyondTheMostARunTakesAreNamedAsNotUpdated)
+{
+    const std::string simulate = "devices=36;reattach=0";
+    const CliRun run =
+        RunCli({"update", "--parallel", "--dir", m_dir.Path(), "--no-records"}, simulate, m_state.Path() + "state");
+    EXPECT_EQ(run.exitCode, 4) << run.err;
+    for (int device = 0; device < 36; ++device) {
+        SCOPED_TRACE(device);
+        const std::string row = LineStartingWith(run.out, "sim-" + std::to_string(device) + " ");
+        EXPECT_THAT(row, HasSubstr(device < 31 ? kResultUpdated : NotStartedBeyondLimitText(31)));
+    }
+    EXPECT_THAT(run.out, HasSubstr(DevicesCountText(31, 0, 5, 31)));
+    EXPECT_THAT(run.err, HasSubstr(BeyondLimitNotice(5, 31))) << "said before any device starts";
+    EXPECT_THAT(run.err, Not(HasSubstr("sim-31 "))) << "no live row for a device that does not start";
+
+    const CliRun status = RunCli({"status", "--dir", m_dir.Path(), "--json"}, simulate, m_state.Path() + "state");
+    EXPECT_EQ(status.exitCode, 6) << "devices new to this run hold no package\n" << status.err;
+    EXPECT_THAT(status.out, HasSubstr("\"location\":\"sim-35\""));
+}
+
 TEST_F(ParallelUpdate, DevicesOfTwoKindsEachGetTheirOwnPackage)
 {
     const CliRun run = Run("");

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/terminal/Results.h"
+#include "records/RecordTable.h"
 #include "texts/DisplayWidth.h"
 
 namespace {
@@ -77,11 +79,75 @@ TEST(ResultTable, OnATerminalTheMessageIsClippedToTheWidth)
         ASSERT_EQ(lines.size(), 3u);
         for (const std::string& line : lines)
             EXPECT_LE(DisplayWidth(line), columns - 1) << line;
-        EXPECT_THAT(lines[2], HasSubstr("1-2.3.5  SN-0123456790  5512"));
+        EXPECT_THAT(lines[2], testing::ContainsRegex("^1-2\\.3\\.5 +SN-0123456790 +5512 "));
         EXPECT_THAT(lines[2], HasSubstr("升级失败"));
         EXPECT_THAT(lines[2], testing::EndsWith("3秒1毫秒"));
         EXPECT_THAT(lines[2], Not(HasSubstr("请检查USB连接！"))) << "the message's end is clipped";
         EXPECT_THAT(lines[2], HasSubstr("…")) << "where it was cut";
+    }
+}
+
+// A bench's failed row on a narrow terminal, in the results table (with a
+// retry, so with the attempt column) and in records: the reason keeps at
+// least its first clause, which says what failed, while the package, time
+// and station columns give up width or are left out; the location and the
+// serial number stay whole.
+TEST(ResultTable, AFailedRowKeepsTheFirstClauseOfItsReason)
+{
+    const char* const reason = "区域2数据写入失败，请检查USB连接！";
+    std::vector<DeviceRun> runs = {Ended("sim-0", UpdateOutcome::Success, 5984),
+                                   Ended("sim-1", UpdateOutcome::UpdateFailed, 3470, reason),
+                                   Ended("sim-1", UpdateOutcome::Success, 5528)};
+    runs[0].device.serialNumber = "KT7A0105";
+    runs[1].device.serialNumber = runs[2].device.serialNumber = "KT7A0106";
+    runs[1].package = runs[2].package = "KT7_Down0100.dat";
+    runs[2].attempt = 2;
+    std::vector<DeviceRecord> records(3);
+    for (size_t i = 0; i < records.size(); ++i) {
+        DeviceRecord& r = records[i];
+        r.timeUtc = 1797000000;
+        r.station = "bench-east";
+        r.location = runs[i].device.location;
+        r.serial = runs[i].device.serialNumber;
+        r.release = "5512";
+        r.packageFile = runs[i].package;
+        r.result = runs[i].outcome == UpdateOutcome::Success ? kResultSuccess : kResultFailed;
+        r.message = runs[i].message;
+        r.durationMs = runs[i].elapsedMs;
+        r.attempt = runs[i].attempt;
+    }
+    const auto recordLines = [&](int columns) {
+        std::vector<std::string> lines;
+        std::istringstream table(RecordsTable(records, columns));
+        for (std::string line; std::getline(table, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    struct Case {
+        const char* table;
+        int columns;
+        std::vector<std::string> lines;
+        const char* keeps;  // of the failed row's reason
+        bool deviceWhole;   // its location and serial number
+    };
+    const Case cases[] = {
+        {"results", 80, ResultTableLines(runs, 80), "区域2数据写入失败", true},
+        {"results", 60, ResultTableLines(runs, 60), "区域2数据写入失败", true},
+        {"records", 80, recordLines(80), "区域2数据写入失败", true},
+        // Its time column leaves too little for both.
+        {"records", 60, recordLines(60), "区域2数据写", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " at " + std::to_string(c.columns));
+        ASSERT_EQ(c.lines.size(), 4u);
+        for (const std::string& line : c.lines)
+            EXPECT_LT(DisplayWidth(line), c.columns) << line;
+        EXPECT_THAT(c.lines[2], HasSubstr(std::string("升级失败") + (c.table == std::string("results") ? "  " : " ") +
+                                          c.keeps));
+        if (c.deviceWhole) {
+            EXPECT_THAT(c.lines[2], testing::ContainsRegex("sim-1 +KT7A0106 ")) << "which device, whole";
+            EXPECT_THAT(c.lines[3], testing::ContainsRegex("sim-1 +KT7A0106 "));
+        }
     }
 }
 

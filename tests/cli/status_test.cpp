@@ -15,10 +15,25 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr char kNeverWritten[] =
-    "holds no package (the check-code block is erased, the program descriptor block is erased)";
+constexpr char kNeverWritten[] = "无升级文件：校验码块已擦除，描述块已擦除";
+
+// status's table below its heading, as "<location> <what it holds>" a row:
+// the location is the first column and what it holds the last (its text
+// has no double space, the gap between columns).
+std::vector<std::string> Held(const std::string& out)
+{
+    std::vector<std::string> rows;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_THAT(line, testing::StartsWith("位置")) << "the heading first";
+    while (std::getline(lines, line))
+        rows.push_back(line.substr(0, line.find(' ')) + " " + line.substr(line.rfind("  ") + 2));
+    return rows;
+}
 
 // Devices whose flash lasts from run to run (flash=), updated and looked at
 // with kt7-flash as a dealer would.
@@ -65,14 +80,13 @@ TEST_F(DeviceStatus, SaysWhatEachDeviceHoldsBeforeAndAfterUpdates)
 {
     CliRun status = Status("devices=2");
     EXPECT_EQ(status.exitCode, 6) << status.err;
-    EXPECT_EQ(status.out, "sim-0  release 5512  " + std::string(kNeverWritten) + "\n" +
-                              "sim-1  release 5512  " + kNeverWritten + "\n");
+    EXPECT_THAT(Held(status.out), ElementsAre("sim-0 " + std::string(kNeverWritten), "sim-1 " + std::string(kNeverWritten)));
 
     ASSERT_EQ(Update(m_dir.Path(), "devices=2", {"--device", "sim-0"}).exitCode, 0);
     status = Status("devices=2");
     EXPECT_EQ(status.exitCode, 6) << status.err;
-    EXPECT_EQ(status.out, "sim-0  release 5512  holds KT7_Down.dat\n"
-                          "sim-1  release 5512  " + std::string(kNeverWritten) + "\n");
+    EXPECT_THAT(Held(status.out), ElementsAre("sim-0 装有该升级文件", "sim-1 " + std::string(kNeverWritten)));
+    EXPECT_THAT(status.out, HasSubstr("  KT7_Down.dat  ")) << "the package it is compared with, whole in a file";
 
     // Another main program of the same length, and another voice length:
     // the values that differ are named, and only those.
@@ -82,15 +96,13 @@ TEST_F(DeviceStatus, SaysWhatEachDeviceHoldsBeforeAndAfterUpdates)
     ASSERT_EQ(Update(OtherFolder(other), "devices=2").exitCode, 0);
     status = Status("devices=2");
     EXPECT_EQ(status.exitCode, 6) << status.err;
-    const std::string another =
-        "holds another package, not KT7_Down.dat (differs in the main program sum, the voice length and sum)\n";
-    EXPECT_EQ(status.out, "sim-0  release 5512  " + another + "sim-1  release 5512  " + another);
+    const std::string another = "装有别的升级文件：主程序校验和、语音长度和校验和不同";
+    EXPECT_THAT(Held(status.out), ElementsAre("sim-0 " + another, "sim-1 " + another));
 
     ASSERT_EQ(Update(m_dir.Path(), "devices=2").exitCode, 0);
     status = Status("devices=2");
     EXPECT_EQ(status.exitCode, 0) << status.err;
-    EXPECT_EQ(status.out, "sim-0  release 5512  holds KT7_Down.dat\n"
-                          "sim-1  release 5512  holds KT7_Down.dat\n");
+    EXPECT_THAT(Held(status.out), ElementsAre("sim-0 装有该升级文件", "sim-1 装有该升级文件"));
     EXPECT_EQ(status.err.find("详细信息见日志"), std::string::npos) << status.err;
 }
 
@@ -113,11 +125,8 @@ TEST_F(DeviceStatus, AfterAFailedUpdate)
     };
     const Case cases[] = {
         {"a first update", m_dir.Path(), false, 60, kNeverWritten},
-        {"again, with a map", m_dir.Path(), true, 60,
-         "holds another package, not KT7_Down.dat (differs in the map sum)"},
-        {"again, without a map", withoutMap, true, 60,
-         "holds KT7_Down.dat's control blocks, but the main program area differs from the package's at its "
-         "first or last page; update it again"},
+        {"again, with a map", m_dir.Path(), true, 60, "装有别的升级文件：地图校验和不同"},
+        {"again, without a map", withoutMap, true, 60, "控制块相符，但主程序区首末页不同；请重新升级"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shows);
@@ -129,7 +138,7 @@ TEST_F(DeviceStatus, AfterAFailedUpdate)
         ASSERT_EQ(Update(c.folder, "devices=1;unplug=0@" + std::to_string(c.failAfter), {}, 1000).exitCode, 4);
         const CliRun status = RunCli({"status", "--dir", c.folder}, Simulate("devices=1"), StateHome());
         EXPECT_EQ(status.exitCode, 6) << status.err;
-        EXPECT_EQ(status.out, "sim-0  release 5512  " + c.says + "\n");
+        EXPECT_THAT(Held(status.out), ElementsAre("sim-0 " + c.says));
     }
 }
 
@@ -185,9 +194,8 @@ TEST_F(DeviceStatus, ADeviceThatCannotBeReadIsNamedWithWhatToDo)
 {
     const CliRun status = Status("devices=2;stall=1@1");
     EXPECT_EQ(status.exitCode, 6) << "the highest of the devices' codes (4 and 6)\n" << status.err;
-    EXPECT_EQ(status.out, "sim-0  release 5512  " + std::string(kNeverWritten) + "\n" +
-                              "sim-1  release 5512  could not be read: no answer to the read of page 160 within "
-                              "5000 ms; check its USB connection, then run 'kt7-flash status' again\n");
+    EXPECT_THAT(Held(status.out), ElementsAre("sim-0 " + std::string(kNeverWritten),
+                                              "sim-1 无法读取：设备没有应答；检查USB连接后重试"));
     EXPECT_THAT(Log(), HasSubstr("ERROR: read of the check-code block (page 160) on device 1 (sim-1): no answer"));
     EXPECT_THAT(status.err, HasSubstr("详细信息见日志"));
 

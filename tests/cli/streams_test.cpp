@@ -143,8 +143,9 @@ TEST_F(CliStreams, ListAndInfoAreDataOnStandardOutput)
     CliRun list = RunCli({"list"}, "devices=2;release=5512,0100;others=1", StateHome());
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out,
-              "0  sim-0  sim/1/kt7-00  release 5512  package KT7_Down.dat  commands 0xA1-0xA6\n"
-              "1  sim-1  sim/1/kt7-01  release 0100  package KT7_Down0100.dat  commands 0xE1-0xE6\n");
+              "序号  位置   序列号  版本号  升级文件          命令       路径\n"
+              "   0  sim-0  -       5512    KT7_Down.dat      0xA1-0xA6  sim/1/kt7-00\n"
+              "   1  sim-1  -       0100    KT7_Down0100.dat  0xE1-0xE6  sim/1/kt7-01\n");
     // Standard error carries only the one line saying the devices are simulated.
     const std::string simulatedNotice =
         "kt7-flash：使用模拟设备 [模拟设备]（KT7_SIMULATE），不使用真实设备\n";

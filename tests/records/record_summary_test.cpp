@@ -168,10 +168,16 @@ TEST(RecordTable, ColumnsLineUpWithChineseHeadings)
     failed.serial.reset();
     failed.durationMs = 8200;
     failed.attempt = 2;
+    // At 80 columns the reason keeps its first clause: the package column,
+    // which mostly repeats the release, is left out for it.
     EXPECT_EQ(RecordsTable({At("2026-12-10T08:15:30Z", 480, "success"), failed}, 80),
-              "时间        工位 位置  序列号 版本号 升级文件 结果                    耗时 次数\n"
-              "12-10 16:15 A    1-2.3 0001A3 5512   通用     升级成功               16.0s    1\n"
-              "12-10 16:16 A    1-2.4 -      5512   通用     升级失败 区域3数据写…   8.2s    2\n");
+              "时间        工位 位置  序列号 版本号 结果                        耗时 次数\n"
+              "12-10 16:15 A    1-2.3 0001A3 5512   升级成功                   16.0s    1\n"
+              "12-10 16:16 A    1-2.4 -      5512   升级失败 区域3数据写入失败  8.2s    2\n");
+    EXPECT_EQ(RecordsTable({At("2026-12-10T08:15:30Z", 480, "success")}, 80),
+              "时间        工位 位置  序列号 版本号 升级文件 结果      耗时 次数\n"
+              "12-10 16:15 A    1-2.3 0001A3 5512   通用     升级成功 16.0s    1\n")
+        << "without a reason to show, every column stays";
     // Given room, the reason is whole.
     EXPECT_NE(RecordsTable({failed}, 90).find("升级失败 区域3数据写入失败 8.2s    2\n"), std::string::npos);
 }

@@ -256,7 +256,7 @@ case $verify in
         twice=$(cat "$out"/device*.status | grep -cx 'ends=2' || true)
         once=$(cat "$out"/device*.status | grep -cx 'ends=1' || true)
         [ "$twice" -eq 1 ] && [ "$once" -eq 3 ] || fail "end commands: $twice device(s) got two, $once got one; expected 1 and 3"
-        for kind in "release 5512 .*KT7_Down\.dat" "release 0100 .*KT7_Down0100\.dat"; do
+        for kind in "[[:space:]]5512[[:space:]]+KT7_Down\.dat[[:space:]]" "[[:space:]]0100[[:space:]]+KT7_Down0100\.dat[[:space:]]"; do
             [ "$(grep -Ec "$kind" "$out/list.log")" -eq 2 ] || fail "kt7-flash list does not show two devices with $kind"
         done
         read -r one four < <(sed 's/one=\([0-9.]*\) four=\([0-9.]*\)/\1 \2/' "$out/times.log")
@@ -269,17 +269,17 @@ esac
 
 if [ "$program" = update ] || [ "$wine_program$program" = flashwine ]; then
     sed 's/^/  list: /' "$out/list.log"
-    listed=$(grep -Ec "release $release[[:space:]]" "$out/list.log" || true)
+    listed=$(grep -Ec "[[:space:]]$release[[:space:]]+KT7_Down" "$out/list.log" || true)
     [ "$listed" -eq "$devices" ] || fail "kt7-flash list shows $listed device(s) with release $release, expected $devices"
     if [ "$release" = 5512 ] || [ "$release" = 0000 ]; then
-        grep -Eq 'KT7_Down\.dat[[:space:]]+commands 0xA1-0xA6' "$out/list.log" || fail "the listing does not choose the generic package and base codes"
+        grep -Eq 'KT7_Down\.dat[[:space:]]+0xA1-0xA6' "$out/list.log" || fail "the listing does not choose the generic package and base codes"
     else
-        grep -Eq "KT7_Down$release\\.dat[[:space:]]+commands 0xE1-0xE6" "$out/list.log" || fail "the listing does not choose the device's own package and codes"
+        grep -Eq "KT7_Down$release\\.dat[[:space:]]+0xE1-0xE6" "$out/list.log" || fail "the listing does not choose the device's own package and codes"
     fi
 fi
 if [ "$wine_program$program" = flashwine ]; then
     # No port location under Wine: the device goes by its serial number.
-    grep -Eq '^0[[:space:]]+serial:KT7W0001[[:space:]].*serial KT7W0001$' "$out/list.log" ||
+    grep -Eq '^[[:space:]]*0[[:space:]]+serial:KT7W0001[[:space:]]+KT7W0001[[:space:]]' "$out/list.log" ||
         fail "kt7-flash.exe list does not name the device by its serial number"
     grep -q 'M101' "$out/info.log" || fail "kt7-flash.exe info does not show the package: $(head -n 3 "$out/info.log")"
 fi

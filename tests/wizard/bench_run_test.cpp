@@ -358,6 +358,33 @@ TEST(BenchWatch, UpdatesEachDeviceOnceAsItComesUntilStopped)
     }
 }
 
+// More devices plugged in than a run opens: the watch updates the first 31;
+// the others, never listed, are named when it ends, as not updated with
+// what to do, and the exit code tells a script that not all were updated.
+TEST(BenchWatch, DevicesBeyondTheMostARunOpensAreNamedWhenItEnds)
+{
+    Bench bench("devices=33;reattach=0");
+    RecordingDisplay display;
+    BenchOptions options;
+    options.stopping = [&] { return display.EndedCount() >= 31; };
+    BenchRun run(BenchKind::Watch, bench.harness.context, bench.places, bench.LockPath(), options);
+    ASSERT_EQ(run.Start().kind, BenchStart::Kind::Ready);
+    const BenchEnd end = run.Watch(display);
+
+    EXPECT_EQ(display.EndedCount(), 31u);
+    ASSERT_EQ(end.attempts.size(), 33u);
+    for (const char* location : {"sim-31", "sim-32"}) {
+        SCOPED_TRACE(location);
+        const auto row = std::find_if(end.attempts.begin(), end.attempts.end(),
+                                      [&](const DeviceRun& r) { return r.device.location == location; });
+        ASSERT_NE(row, end.attempts.end());
+        EXPECT_FALSE(row->started);
+        EXPECT_EQ(row->message, NotStartedBeyondLimitText(31));
+        EXPECT_THAT(display.lines, testing::Contains(std::string(location) + "：" + row->message));
+    }
+    EXPECT_EQ(end.exitCode, kExitUpdateFailed);
+}
+
 TEST(BenchStatus, EachDeviceItsLineAndAPackagesMessageOnce)
 {
     // Device 0 is blank; devices 1 and 2 take a package that is damaged.
@@ -375,10 +402,11 @@ TEST(BenchStatus, EachDeviceItsLineAndAPackagesMessageOnce)
     EXPECT_THAT(shown, ElementsAre("sim-0", "message", "sim-1", "sim-2")) << "each row as soon as it is read";
     ASSERT_EQ(end.rows.size(), 3u);
     EXPECT_EQ(end.rows[0].status.exitCode, kExitNotThePackage);
-    EXPECT_THAT(end.rows[0].line, HasSubstr("holds no package"));
+    EXPECT_THAT(end.rows[0].verdict, HasSubstr("无升级文件"));
     EXPECT_EQ(end.rows[1].status.kind, DeviceStatus::Kind::PackageNotLoaded);
     EXPECT_EQ(end.rows[1].message, end.rows[1].status.message);
-    EXPECT_THAT(end.rows[2].line, HasSubstr(StatusPackageNotLoadedText("KT7_Down0123.dat")));
+    EXPECT_EQ(end.rows[2].verdict, kStatusPackageNotLoadedText);
+    EXPECT_THAT(end.rows[2].line, HasSubstr("KT7_Down0123.dat  " + end.rows[2].verdict));
     EXPECT_EQ(end.exitCode, kExitNotThePackage) << "the highest of the devices'";
     EXPECT_THAT(bench.harness.diagnostics.Text(), HasSubstr("kt7-flash status: " + end.rows[2].line));
 }

@@ -40,16 +40,19 @@ std::string OnOneLine(const std::string& text)
     return line;
 }
 
-// Columns of a failure's message worth the package column's width.
-constexpr int kMessageWanted = 24;
+// Columns of a failure's message worth the other columns' width: its first
+// clause, "区域2数据写入失败", and the mark of a cut.
+constexpr int kMessageWanted = 2 + 18;
 
 enum ColumnIndex { kLocation, kSerial, kRelease, kPackage, kResult, kTime, kAttempt };
 
 // What a dealer reads off the bench: where the device is, which one it is,
 // what it got and how that went. On a terminal the package column says what
-// tells the packages apart ("通用", "0100"), and gives up width for the
-// message to say more than the result itself; the location and the serial
-// number stay whole.
+// tells the packages apart ("通用", "0100"). A failure's message is what the
+// dealer acts on: for it to keep its first clause the gaps narrow, the
+// package column gives up width, and at last the package and time columns
+// are left out (the records keep both); the location and the serial number,
+// which tells devices apart by its end, stay whole.
 TableLayout Layout(bool attempts)
 {
     TableLayout layout{{
@@ -63,7 +66,9 @@ TableLayout Layout(bool attempts)
                        2,
                        kResult,
                        DisplayWidth(kFailedResultText) + kMessageWanted,
-                       {kPackage}};
+                       {kPackage},
+                       1,
+                       {kPackage, kTime}};
     if (attempts)
         layout.columns.push_back({kTableAttempt, 4, true});
     return layout;
@@ -77,7 +82,9 @@ std::vector<std::string> ResultTableLines(const std::vector<DeviceRun>& runs, in
     std::vector<std::vector<std::string>> rows;
     for (const DeviceRun& run : runs) {
         // The message the user was shown; where and why (the cause) is in the log.
-        std::string result = run.started ? ResultText(ExitCodeOf(run.outcome)) : std::string(kNotStartedAfterStop);
+        std::string result = run.started          ? ResultText(ExitCodeOf(run.outcome))
+                             : run.message.empty() ? std::string(kNotStartedAfterStop)
+                                                   : run.message;
         if (run.started && run.outcome != UpdateOutcome::Success && !run.message.empty())
             result += "  " + OnOneLine(run.message);
         const DeviceView device = ViewOf(run.device);

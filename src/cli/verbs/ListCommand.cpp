@@ -2,6 +2,8 @@
 #include <string>
 
 #include "cli/json/UpdateJson.h"
+#include "cli/terminal/ConsoleColumns.h"
+#include "cli/terminal/DeviceTables.h"
 #include "cli/verbs/Commands.h"
 #include "records/JsonText.h"
 #include "texts/UserTexts.h"
@@ -32,23 +34,13 @@ int RunListCommand(const CliOptions& options, RunContext& context)
     // operation of the update opens.
     const DeviceListing listing = ListDevices(context.hid);
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
-    for (const ListedDevice& listed : listing.devices) {
-        if (options.json) {
-            json.push_back(JsonOf(listed));
-            continue;
-        }
-        const DeviceView& device = listed.device;
-        std::printf("%d  %s  %s  release %s  package %s  commands %s-%s", listed.index, device.location.c_str(),
-                    device.path.c_str(), device.release.c_str(), listed.package.c_str(), listed.firstCommand.c_str(),
-                    listed.lastCommand.c_str());
-        if (!device.serial.empty())
-            std::printf("  serial %s", device.serial.c_str());
-        std::printf("\n");
-    }
+    for (const ListedDevice& listed : listing.devices)
+        json.push_back(JsonOf(listed));
+    if (!options.json && !listing.devices.empty())
+        std::printf("%s", ListTable(listing.devices, ConsoleColumns(fileno(stdout))).c_str());
     if (listing.moreAttached) {
         // Standard output holds nothing but the JSON text.
-        std::fprintf(options.json ? stderr : stdout, "(more devices attached; only the first %d are updated)\n",
-                     listing.maxDevices);
+        std::fprintf(options.json ? stderr : stdout, "%s\n", ListMoreAttachedText(listing.maxDevices).c_str());
     }
     if (options.json)
         std::printf("%s\n", JsonText(json).c_str());

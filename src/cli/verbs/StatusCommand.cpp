@@ -5,9 +5,12 @@
 #include <string>
 
 #include "cli/json/StatusJson.h"
+#include "cli/terminal/ConsoleColumns.h"
+#include "cli/terminal/DeviceTables.h"
 #include "cli/verbs/Commands.h"
 #include "records/JsonText.h"
 #include "wizard/BenchRun.h"
+
 
 int RunStatusCommand(const CliOptions& options, RunContext& context, const PackagePlaces& places,
                      const std::string& lockPath)
@@ -24,12 +27,14 @@ int RunStatusCommand(const CliOptions& options, RunContext& context, const Packa
         std::printf("%s\n", options.json ? "[]" : start.message.c_str());
         return start.exitCode;
     }
+    // Its package's trouble is said as soon as it is known; the table, whose
+    // columns fit every row, once all are read.
     const StatusEnd end = bench.ReadStatus([&](const StatusRow& row) {
         if (!row.message.empty())
             context.prompter.ShowMessage(row.message);
-        if (!options.json)
-            std::printf("%s\n", row.line.c_str());
     });
+    if (!options.json)
+        std::printf("%s", StatusTable(end.rows, ConsoleColumns(fileno(stdout))).c_str());
     if (options.json) {
         nlohmann::ordered_json json = nlohmann::ordered_json::array();
         for (size_t i = 0; i < end.rows.size(); ++i)
