@@ -138,7 +138,7 @@ elif [ "$program" = parallel ]; then
     cat > "$stage/parallel.sh" <<'PARALLEL'
 uptime_s() { cut -d' ' -f1 /proc/uptime; }
 kt7-flash list > /out/list.log 2>&1 || exit 20
-first=$(awk '$5 == "5512" { print $2; exit }' /out/list.log)
+first=$(awk '$4 == "5512" { print $2; exit }' /out/list.log)  # 序号 位置 序列号 版本号 …
 t0=$(uptime_s)
 kt7-flash update -v --parallel --device "$first" --dir /kt7 > /out/one.log 2>&1 || { cat /out/one.log; exit 21; }
 t1=$(uptime_s)
