@@ -78,7 +78,10 @@ TEST(DeviceTables, FitAnEightyColumnTerminal)
             EXPECT_THAT(lines[row], HasSubstr("sim-" + std::to_string(row - 1) + "  "));
             EXPECT_THAT(lines[row], HasSubstr(kLongSerialStart));
             EXPECT_THAT(lines[row], Not(HasSubstr(std::string("BENCH-000000000000") + std::to_string(row))));
-            EXPECT_THAT(lines[row], testing::ContainsRegex("KT7A-20[^ ]*… "));
+            // The serial's cell is cut and marked (no character classes: gtest's Windows regex lacks them).
+            const size_t serial = lines[row].find(kLongSerialStart);
+            const std::string cell = lines[row].substr(serial, lines[row].find(' ', serial) - serial);
+            EXPECT_TRUE(cell.ends_with("…")) << cell;
             for (const std::string& cell : c.whole[row - 1])
                 EXPECT_THAT(lines[row], HasSubstr(cell));
         }
