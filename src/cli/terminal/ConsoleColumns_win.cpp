@@ -4,21 +4,30 @@
 
 #include "platform/ConsoleOutput.h"
 
-int ConsoleColumns(int fd)
+namespace {
+
+// The visible window of the console behind `fd`, not its (often much larger)
+// buffer; false when `fd` is not a console.
+bool VisibleWindow(int fd, SMALL_RECT* window)
 {
-    // The visible window's width, not the (often much wider) buffer's.
     CONSOLE_SCREEN_BUFFER_INFO info {};
     HANDLE handle = ConsoleBehind(fd);
     if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info))
-        return 0;
-    return info.srWindow.Right - info.srWindow.Left + 1;
+        return false;
+    *window = info.srWindow;
+    return true;
+}
+
+} // namespace
+
+int ConsoleColumns(int fd)
+{
+    SMALL_RECT window {};
+    return VisibleWindow(fd, &window) ? window.Right - window.Left + 1 : 0;
 }
 
 int ConsoleRows(int fd)
 {
-    CONSOLE_SCREEN_BUFFER_INFO info {};
-    HANDLE handle = ConsoleBehind(fd);
-    if (handle == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(handle, &info))
-        return 0;
-    return info.srWindow.Bottom - info.srWindow.Top + 1;
+    SMALL_RECT window {};
+    return VisibleWindow(fd, &window) ? window.Bottom - window.Top + 1 : 0;
 }
